@@ -1,0 +1,95 @@
+// Evaluation subsystem: the material table, the piece-square tables and the
+// packed middlegame/endgame score, pawn structure with its hash, pieces and
+// king safety, passed pawns, and the lazy evaluation driver.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// ---------------------------------------------------------------------------
+// Packed scores: end * 65536 + mid in one signed 32-bit integer.
+// ---------------------------------------------------------------------------
+
+using PackedScore = int32_t;
+
+constexpr PackedScore pack(int mid, int end) {
+    return static_cast<PackedScore>(static_cast<uint32_t>(end) * 65536u + static_cast<uint32_t>(mid));
+}
+
+// The low half read as a signed 16-bit number.
+constexpr int mid_of(PackedScore s) { return static_cast<int16_t>(static_cast<uint16_t>(s & 0xFFFF)); }
+
+// (value - mid) / 65536: the arithmetic shift plus the borrow of a negative mid.
+constexpr int end_of(PackedScore s) { return (s >> 16) + ((s >> 15) & 1); }
+
+// ---------------------------------------------------------------------------
+// Material table
+// ---------------------------------------------------------------------------
+
+constexpr int MaterialTableSize = 944784;
+constexpr int32_t MaterialIndexMask = 0x0FFFFFFF;
+
+extern const int32_t MaterialWeight[16];
+extern const int BishopPairBonus[9];
+extern uint32_t MaterialTable[MaterialTableSize];
+
+// Fields of a material entry.
+constexpr int material_score(uint32_t e) { return static_cast<int16_t>(e & 0xFFFF); }
+constexpr int material_white_scale(uint32_t e) { return (e >> 16) & 15; }
+constexpr int material_black_scale(uint32_t e) { return (e >> 20) & 15; }
+constexpr int material_phase(uint32_t e) { return (e >> 24) & 31; }
+
+void init_material();
+
+// ---------------------------------------------------------------------------
+// Piece-square tables
+// ---------------------------------------------------------------------------
+
+extern PackedScore PST[16][64];
+
+void init_pst();  // called by init_tables
+
+// ---------------------------------------------------------------------------
+// Pawn structure and pawn hash
+// ---------------------------------------------------------------------------
+
+constexpr Bitboard FileMask[8] = {
+    0x0101010101010101ULL << 0, 0x0101010101010101ULL << 1, 0x0101010101010101ULL << 2,
+    0x0101010101010101ULL << 3, 0x0101010101010101ULL << 4, 0x0101010101010101ULL << 5,
+    0x0101010101010101ULL << 6, 0x0101010101010101ULL << 7,
+};
+
+struct PawnEntry {
+    uint32_t check;
+    uint8_t files[2];
+    uint8_t weakness[2];
+    uint8_t passer_files[2];
+    int32_t score;
+};
+
+constexpr int PawnHashSize = 1 << 19;
+constexpr uint32_t PawnHashMask = PawnHashSize - 1;
+
+extern PawnEntry PawnHash[PawnHashSize];
+extern PawnEntry* pawn_entry;
+
+inline PawnEntry* pawn_slot(uint64_t pawn_key) {
+    return &PawnHash[static_cast<uint32_t>(pawn_key >> 32) & PawnHashMask];
+}
+
+void evaluate_pawns();
+
+// ---------------------------------------------------------------------------
+// Evaluation driver
+// ---------------------------------------------------------------------------
+
+extern const int KingAttackScale[16];
+extern const int KingDangerScale[16];
+
+// Fills score, positional, scale, att, patt and passed of the current record,
+// unless eval_key already equals key.
+void evaluate();
+
+// The eval command: prints the terms of the current position's evaluation.
+void eval_command();

@@ -1,0 +1,127 @@
+// The go command: parameters, the time budgets and the start of the search.
+#include <algorithm>
+#include <cstring>
+
+#include "board/board.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+int soft_limit;
+int hard_limit;
+int infinite = 1;
+uint32_t start_time;
+uint32_t last_info_time;
+int movetime_search;
+uint64_t node_limit;
+
+namespace {
+
+constexpr int ReserveMax = 1000;
+constexpr int MovesToGoCap = 30;
+
+int clamp32(int64_t v) { return static_cast<int>(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX)); }
+
+// Next space-separated token of the line; false at its end.
+bool next_token(const char*& p, char* token, int cap) {
+    while (*p == ' ') p++;
+    if (!*p) return false;
+    int n = 0;
+    while (*p && *p != ' ') {
+        if (n < cap - 1) token[n++] = *p;
+        p++;
+    }
+    token[n] = 0;
+    return true;
+}
+
+}  // namespace
+
+// Designed in 32-bit arithmetic; computed in 64 bits and clamped, so that huge
+// clocks cannot overflow while every ordinary clock gives the same budgets.
+TimeBudget time_budget(int time_ms, int inc, int movestogo, int ponder) {
+    int64_t time = time_ms;
+    const int64_t reserve = std::min<int64_t>(time / 2, ReserveMax);
+    time -= reserve;
+    TimeBudget b;
+    b.hard_limit = clamp32(time / 3);
+    if (movestogo >= 31 && movestogo <= 60) movestogo = MovesToGoCap;
+    int64_t soft;
+    if (movestogo != 0) {
+        const int64_t k = std::max(movestogo - 1, 1);
+        soft = (time + int64_t(inc) * k) * 30 / (k * 38);
+    } else {
+        soft = (time + int64_t(inc) * 30) / 38;
+    }
+    if (ponder) soft = soft * 22 / 16;
+    b.soft_limit = clamp32(soft);
+    return b;
+}
+
+void go_command() {
+    soft_limit = 0;
+    hard_limit = 0;
+    stop = 0;
+    infinite = 1;
+    depth_limit = 128;
+    movetime_search = 0;
+    node_limit = 0;
+    int wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0, movetime = 0;
+    bool ponder = false, has_movetime = false;
+
+    const char* p = input_line;
+    char token[32], value[32];
+    next_token(p, token, sizeof token);  // the command word
+    while (next_token(p, token, sizeof token)) {
+        auto take_value = [&]() { return next_token(p, value, sizeof value) ? parse_number(value) : 0; };
+        if (!std::strcmp(token, "wtime")) {
+            wtime = take_value();
+            infinite = 0;
+        } else if (!std::strcmp(token, "btime")) {
+            btime = take_value();
+            infinite = 0;
+        } else if (!std::strcmp(token, "winc")) {
+            winc = take_value();
+            infinite = 0;
+        } else if (!std::strcmp(token, "binc")) {
+            binc = take_value();
+            infinite = 0;
+        } else if (!std::strcmp(token, "movestogo")) {
+            movestogo = take_value();
+            infinite = 0;
+        } else if (!std::strcmp(token, "depth")) {
+            const int d = std::min(std::max(take_value(), -64), 64);  // 56 plies and more run unbounded
+            depth_limit = 2 * d + 17;
+            infinite = 1;
+        } else if (!std::strcmp(token, "infinite")) {
+            infinite = 1;
+        } else if (!std::strcmp(token, "ponder")) {
+            ponder = true;
+        } else if (!std::strcmp(token, "movetime")) {
+            movetime = take_value();
+            has_movetime = true;
+        } else if (!std::strcmp(token, "nodes")) {
+            const int n = take_value();
+            node_limit = n > 0 ? static_cast<uint64_t>(n) : 1;
+        }
+    }
+    if (ponder) infinite = 1;
+
+    const bool white = current->turn == White;
+    const TimeBudget b = time_budget(white ? wtime : btime, white ? winc : binc, movestogo, ponder_option);
+    soft_limit = b.soft_limit;
+    hard_limit = b.hard_limit;
+
+    // A fixed move time: use all of it, whatever else the line says.
+    if (has_movetime) {
+        movetime_search = 1;
+        hard_limit = soft_limit = std::max(movetime, 0);
+        if (!ponder) infinite = 0;
+    }
+
+    const uint32_t now = now_ms();
+    searching = 1;
+    if (infinite == 0) multipv = 1;
+    start_time = now;
+    last_info_time = now;
+    iterate();
+}

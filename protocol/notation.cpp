@@ -1,0 +1,112 @@
+// Coordinate move notation and the position command.
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+
+namespace {
+
+bool valid_square_text(const char* t) { return t[0] >= 'a' && t[0] <= 'h' && t[1] >= '1' && t[1] <= '8'; }
+
+// Copies a token for a message, with anything unprintable shown as '?'.
+void printable(const char* token, char* out) {
+    int i = 0;
+    for (; token[i]; i++) out[i] = (token[i] >= 33 && token[i] <= 126) ? token[i] : '?';
+    out[i] = 0;
+}
+
+// Room the search needs above the last game position in KeyHistory.
+constexpr int SearchRoom = StackSize;
+
+}  // namespace
+
+// Returns 0 for a text that does not name two squares.
+int move_from_text(const char* text) {
+    if (!valid_square_text(text) || !valid_square_text(text + 2)) return 0;
+    const int from = (text[0] - 'a') + 8 * (text[1] - '1');
+    const int to = (text[2] - 'a') + 8 * (text[3] - '1');
+    int move = from * 64 + to;
+    const int piece = Board.square[from];
+    if ((piece == WhiteKing || piece == BlackKing) && (to - from == 2 || from - to == 2)) move += MoveCastle;
+    if ((piece == WhitePawn || piece == BlackPawn) && current->ep_square != 0 && to == current->ep_square)
+        move += MoveEnPassant;
+    switch (text[4]) {
+        case 'q': move += MovePromoQueen; break;
+        case 'r': move += MovePromoRook; break;
+        case 'n': move += MovePromoKnight; break;
+        case 'b': move += square_is_light(to) ? MovePromoLightBishop : MovePromoDarkBishop; break;
+        default: break;
+    }
+    return move;
+}
+
+void move_to_text(int move, char* buffer) {
+    const int from = move_from(move), to = move_to(move);
+    buffer[0] = static_cast<char>('a' + file_of(from));
+    buffer[1] = static_cast<char>('1' + rank_of(from));
+    buffer[2] = static_cast<char>('a' + file_of(to));
+    buffer[3] = static_cast<char>('1' + rank_of(to));
+    int n = 4;
+    if (is_promotion(move)) {
+        switch (move & 0xE000) {
+            case MovePromoQueen: buffer[n++] = 'q'; break;
+            case MovePromoRook: buffer[n++] = 'r'; break;
+            case MovePromoKnight: buffer[n++] = 'n'; break;
+            default: buffer[n++] = 'b'; break;
+        }
+    }
+    buffer[n] = 0;
+}
+
+// position [startpos | fen <FEN>] [moves <move> ...].  A FEN the engine cannot
+// search is refused and the position kept; the move list is played while its
+// tokens are legal moves.
+void position_command() {
+    const char* fen = std::strstr(input_line, "fen ");
+    const char* moves = std::strstr(input_line, "moves ");
+
+    const char* error = setup_position(fen ? fen + 4 : StartFen);
+    if (error) {
+        std::printf("info string FEN refused, position kept: %s\n", error);
+        std::fflush(stdout);
+        return;
+    }
+    if (!moves) return;
+
+    const char* p = moves + 6;
+    while (*p == ' ') p++;
+    while (*p) {
+        char token[8] = {0};
+        int len = 0;
+        while (len < 4 && p[len]) {
+            token[len] = p[len];
+            len++;
+        }
+        p += len;
+        if (len == 4 && *p && *p != ' ') token[len++] = *p++;
+
+        char shown[8];
+        printable(token, shown);
+        if (history_count + 1 + SearchRoom >= KeyHistorySize) {
+            std::printf("info string move list too long, stopped before %s\n", shown);
+            std::fflush(stdout);
+            return;
+        }
+        Move legal[LegalListSize];
+        const int count = gen_legal(legal);
+        const int move = len >= 4 ? move_from_text(token) : 0;
+        bool found = false;
+        for (int i = 0; i < count && !found; i++) found = legal[i] == move && move != 0;
+        if (!found) {
+            std::printf("info string illegal move %s, position after the previous move\n", shown);
+            std::fflush(stdout);
+            return;
+        }
+        do_move(move);
+        PositionStack[0] = *current;
+        current = PositionStack;
+        while (*p == ' ') p++;
+    }
+}

@@ -1,0 +1,172 @@
+// Search subsystem: transposition tables, the staged move picker, quiescence,
+// the zero-window and principal-variation searches, and the root search with
+// MultiPV and iterative deepening.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+
+#include "board/board.h"
+
+// ---------------------------------------------------------------------------
+// Search conventions
+// ---------------------------------------------------------------------------
+
+// Depth is counted in half plies; above 16 is full width, 16 or less quiescence.
+constexpr int OnePly = 2;
+constexpr int QuiescenceDepth = 16;
+constexpr int MateValue = 32760;
+constexpr int IllegalValue = 32761;
+constexpr int MateBound = 29999;  // window bounds beyond this are mate bounds
+
+// Flag bits of the third argument of the zero-window searches; the low 16 bits
+// carry a move to try first.
+constexpr int ProbeHash = 0x10000;
+constexpr int CheckDraw = 0x20000;
+constexpr int Evaluate = 0x40000;
+constexpr int NoNull = 0x80000;
+constexpr int ChildFlags = ProbeHash | CheckDraw | Evaluate;
+
+// ---------------------------------------------------------------------------
+// Transposition tables
+// ---------------------------------------------------------------------------
+
+struct HashEntry {
+    uint32_t check;
+    uint32_t date;
+    uint16_t move;
+    int16_t low;
+    int16_t high;
+    uint8_t low_depth;
+    uint8_t high_depth;
+};
+
+struct PvEntry {
+    uint32_t check;
+    uint32_t date;
+    uint16_t depth;
+    uint16_t move;
+    int32_t value;
+};
+
+constexpr int PVHashSize = 1048576;
+constexpr uint32_t PVHashMask = PVHashSize - 1;
+constexpr int DefaultHashMB = 64;
+constexpr int MinHashMB = 4;
+constexpr int MaxHashMB = 1024;
+
+extern HashEntry* hash_block;
+extern HashEntry* Hash;
+extern int32_t hash_size;
+extern int32_t hash_mask;
+extern uint32_t date;
+extern PvEntry PVHash[PVHashSize + 3];
+
+constexpr int PVLineSize = 65;
+extern uint16_t PVLine[PVLineSize];
+extern int pv_capacity;
+extern int pv_count;
+
+inline HashEntry* hash_bucket(uint64_t key) {
+    return Hash + (static_cast<uint32_t>(key >> 32) & static_cast<uint32_t>(hash_mask));
+}
+
+inline PvEntry* pv_window(uint64_t key) { return PVHash + (static_cast<uint32_t>(key >> 32) & PVHashMask); }
+
+void store_lower(int move, int value, int depth);
+void store_upper(int value, int depth);
+void store_pv(int move, int value, int depth);
+void walk_pv();
+
+// Allocates the table at start-up or on a size change (megabytes, clamped to
+// 4..1024 and rounded down to a power of two), zero-filled.
+void resize_hash(int megabytes);
+void clear_hash();
+void free_hash();
+
+// ---------------------------------------------------------------------------
+// Move picker
+// ---------------------------------------------------------------------------
+
+enum Stage : int {
+    StageGenCaptures = 0,
+    StageGoodCaptures = 1,
+    StageKiller1 = 2,
+    StageKiller2 = 3,
+    StageGenQuiets = 4,
+    StageQuiets = 5,
+    StageBadInit = 6,
+    StageBadCaptures = 7,
+    StageGenEvasions = 8,
+    StageEvasions = 9,
+    StageGenTargets = 10,
+    StageTargets = 11,
+    StageGenChecks = 12,
+    StageChecks = 13,
+};
+
+int next_move();
+
+// Selection used by every handing-out stage: swaps the greatest entry from
+// *pos onward to *pos, advances pos and returns its move; 0 at the end.
+inline int pick_best(uint32_t*& pos) {
+    uint32_t* p = pos;
+    if (*p == 0) return 0;
+    for (uint32_t* q = p + 1; *q; q++)
+        if (static_cast<int32_t>(*q) > static_cast<int32_t>(*p)) {
+            const uint32_t t = *p;
+            *p = *q;
+            *q = t;
+        }
+    pos = p + 1;
+    return *p & 0xFFFF;
+}
+
+// ---------------------------------------------------------------------------
+// Searchers
+// ---------------------------------------------------------------------------
+
+extern uint16_t History[16][64];
+extern uint64_t poll_nodes;
+
+int q_search(int beta, int depth, int flags);
+int q_evasion(int beta, int depth, int flags);
+int pv_q_search(int alpha, int beta, int depth);
+
+int scout(int beta, int depth, int flags);
+int scout_evasion(int beta, int depth, int flags);
+int exclude_search(int beta, int depth, int excluded);
+int gives_check(int move);
+int answers_threat(int move, Bitboard threat);
+
+int pv_search(int alpha, int beta, int depth);
+int pv_extension(int move);
+
+// Entry checks shared by the searchers (mate distance is done by each caller).
+// Returns true when the position is drawn by the fifty-move rule or repetition.
+bool is_draw_by_rule();
+
+// ---------------------------------------------------------------------------
+// Root search and iterative deepening
+// ---------------------------------------------------------------------------
+
+constexpr int MultiPVListSize = 256;
+
+extern int best_move;
+extern int easy_move;
+extern int best_stable;
+extern int best_changed;
+extern int score_dropped;
+extern int last_depth;
+extern int iteration_time;
+extern int depth_limit;
+extern int searching;
+extern jmp_buf search_jump;
+extern PositionRecord RootBackup;
+extern BoardState BoardBackup;
+extern uint32_t MultiPVList[MultiPVListSize];
+
+void iterate();
+uint32_t* build_root_list();
+int search_root(int alpha, int beta, int depth);
+int search_multipv(int depth);

@@ -1,0 +1,282 @@
+// The transposition tables: Hash, with separate lower and upper bounds and
+// their depths per entry in buckets of four, and PVHash, the exact scores of
+// the principal-variation search; and walk_pv, which rebuilds a principal
+// variation from both and writes the PVHash entries it meets back into Hash.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+
+HashEntry* hash_block;
+HashEntry* Hash;
+int32_t hash_size;
+int32_t hash_mask;
+uint32_t date = 1;
+PvEntry PVHash[PVHashSize + 3];
+
+uint16_t PVLine[PVLineSize];
+int pv_capacity;
+int pv_count;
+
+namespace {
+
+constexpr int BucketSize = 4;
+constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashEntry));
+constexpr uint64_t WorstPriority = ~uint64_t(0);
+
+inline uint64_t priority(uint32_t entry_date, int depth) { return (uint64_t(entry_date) << 32) + uint64_t(depth); }
+
+inline int max_depth(const HashEntry* e) { return e->low_depth > e->high_depth ? e->low_depth : e->high_depth; }
+
+}  // namespace
+
+static_assert(sizeof(HashEntry) == 16, "a bucket of four entries fills one cache line");
+static_assert(sizeof(PvEntry) == 16, "PVHash entries take 16 bytes");
+
+void resize_hash(int megabytes) {
+    int n = megabytes < MinHashMB ? MinHashMB : megabytes > MaxHashMB ? MaxHashMB : megabytes;
+    int m = 1;
+    while (m * 2 <= n) m *= 2;
+    free_hash();
+    // Should the memory not be there, fall back to smaller tables.
+    for (; m >= MinHashMB; m /= 2) {
+        void* block = nullptr;
+        const size_t entries = size_t(m) * EntriesPerMB + BucketSize;
+        if (posix_memalign(&block, 64, entries * sizeof(HashEntry)) == 0) {
+            hash_block = static_cast<HashEntry*>(block);
+            break;
+        }
+        std::printf("info string not enough memory for a Hash table of %d MB\n", m);
+    }
+    if (!hash_block) {
+        std::fprintf(stderr, "no memory for the transposition table\n");
+        std::exit(1);
+    }
+    Hash = hash_block;
+    hash_size = m * EntriesPerMB;
+    hash_mask = hash_size - BucketSize;
+    clear_hash();
+}
+
+void clear_hash() { std::memset(Hash, 0, size_t(hash_size) * sizeof(HashEntry)); }
+
+void free_hash() {
+    std::free(hash_block);
+    hash_block = nullptr;
+    Hash = nullptr;
+}
+
+void store_lower(int move, int value, int depth) {
+    HashEntry* const bucket = hash_bucket(current->key);
+    const uint32_t check = static_cast<uint32_t>(current->key);
+    HashEntry* victim = bucket;
+    uint64_t best = WorstPriority;
+    int taken = -1;
+    for (int i = 0; i < BucketSize && taken < 0; i++) {
+        HashEntry* const e = bucket + i;
+        uint64_t prio;
+        if (e->check == check) {
+            e->date = date;
+            if (e->high_depth <= depth && e->high < value) e->high = static_cast<int16_t>(value);
+            if (e->low_depth < depth) {
+                if (e->low <= value) {
+                    e->low_depth = static_cast<uint8_t>(depth);
+                    e->low = static_cast<int16_t>(value);
+                    if (move) e->move = static_cast<uint16_t>(move);
+                    taken = i;
+                    continue;
+                }
+                prio = priority(date, e->low_depth);
+            } else if (e->low_depth == depth) {
+                if (e->low < value) {
+                    e->low = static_cast<int16_t>(value);
+                    if (move) e->move = static_cast<uint16_t>(move);
+                }
+                taken = i;
+                continue;
+            } else {
+                if (e->low >= value) return;
+                prio = priority(date, e->low_depth);
+            }
+        } else {
+            prio = priority(e->date, max_depth(e));
+        }
+        if (prio < best) {
+            best = prio;
+            victim = e;
+        }
+    }
+    if (taken < 0) {
+        victim->date = date;
+        victim->low = static_cast<int16_t>(value);
+        victim->low_depth = static_cast<uint8_t>(depth);
+        if (victim->check != check) {
+            victim->check = check;
+            victim->high = 0;
+            victim->high_depth = 0;
+            victim->move = static_cast<uint16_t>(move);
+        } else if (move) {
+            victim->move = static_cast<uint16_t>(move);
+        }
+        return;
+    }
+    // Later duplicates of the position are brought into line.
+    for (int j = taken + 1; j < BucketSize; j++) {
+        HashEntry* const e = bucket + j;
+        if (e->check != check) continue;
+        if (e->high_depth <= depth && e->high < value) e->high = static_cast<int16_t>(value);
+        if (e->low_depth <= depth && e->low <= value) {
+            e->low_depth = 0;
+            e->low = static_cast<int16_t>(value);
+        }
+    }
+}
+
+void store_upper(int value, int depth) {
+    HashEntry* const bucket = hash_bucket(current->key);
+    const uint32_t check = static_cast<uint32_t>(current->key);
+    HashEntry* victim = bucket;
+    uint64_t best = WorstPriority;
+    int taken = -1;
+    for (int i = 0; i < BucketSize && taken < 0; i++) {
+        HashEntry* const e = bucket + i;
+        uint64_t prio;
+        if (e->check == check) {
+            e->date = date;
+            if (e->low_depth <= depth && e->low > value) e->low = static_cast<int16_t>(value);
+            if (e->high_depth < depth) {
+                if (e->high >= value || e->high_depth == 0) {
+                    e->high_depth = static_cast<uint8_t>(depth);
+                    e->high = static_cast<int16_t>(value);
+                    taken = i;
+                    continue;
+                }
+                prio = priority(date, e->high_depth);
+            } else if (e->high_depth == depth) {
+                if (e->high > value) e->high = static_cast<int16_t>(value);
+                taken = i;
+                continue;
+            } else {
+                if (e->high <= value) return;
+                prio = priority(date, e->high_depth);
+            }
+        } else {
+            prio = priority(e->date, max_depth(e));
+        }
+        if (prio < best) {
+            best = prio;
+            victim = e;
+        }
+    }
+    if (taken < 0) {
+        victim->date = date;
+        victim->high = static_cast<int16_t>(value);
+        victim->high_depth = static_cast<uint8_t>(depth);
+        if (victim->check != check) {
+            victim->check = check;
+            victim->low = 0;
+            victim->low_depth = 0;
+            victim->move = 0;
+        }
+        return;
+    }
+    for (int j = taken + 1; j < BucketSize; j++) {
+        HashEntry* const e = bucket + j;
+        if (e->check != check) continue;
+        if (e->low_depth <= depth && e->low > value) e->low = static_cast<int16_t>(value);
+        if (e->high_depth <= depth && e->high >= value) {
+            e->high_depth = 0;
+            e->high = static_cast<int16_t>(value);
+        }
+    }
+}
+
+void store_pv(int move, int value, int depth) {
+    PvEntry* const window = pv_window(current->key);
+    const uint32_t check = static_cast<uint32_t>(current->key);
+    PvEntry* victim = window;
+    uint64_t best = WorstPriority;
+    for (int i = 0; i < BucketSize; i++) {
+        PvEntry* const e = window + i;
+        if (e->check == check) {
+            e->date = date;
+            if (e->depth <= depth) {
+                e->value = value;
+                e->depth = static_cast<uint16_t>(depth);
+                e->move = static_cast<uint16_t>(move);
+            }
+            return;
+        }
+        const uint64_t prio = priority(e->date, e->depth);
+        if (prio < best) {
+            best = prio;
+            victim = e;
+        }
+    }
+    victim->check = check;
+    victim->value = value;
+    victim->depth = static_cast<uint16_t>(depth);
+    victim->move = static_cast<uint16_t>(move);
+    victim->date = date;
+}
+
+void walk_pv() {
+    const int capacity = pv_capacity < 64 ? pv_capacity : 64;
+    if (pv_count >= capacity) {
+        PVLine[pv_count] = 0;
+        return;
+    }
+
+    // The Hash move with the greatest lower-bound depth (depth 0 counts).
+    const HashEntry* const bucket = hash_bucket(current->key);
+    const uint32_t check = static_cast<uint32_t>(current->key);
+    int best = 0, best_depth = -256;
+    for (int i = 0; i < BucketSize; i++) {
+        const HashEntry* const e = bucket + i;
+        if (e->check == check && e->move && e->low_depth > best_depth) {
+            best = e->move;
+            best_depth = e->low_depth;
+        }
+    }
+    // An exact score of the principal-variation search goes back into Hash.
+    const PvEntry* const window = pv_window(current->key);
+    for (int i = 0; i < BucketSize; i++) {
+        const PvEntry* const e = window + i;
+        if (e->check != check) continue;
+        const int value = e->value, depth = e->depth, move = e->move;
+        store_upper(value, depth);
+        store_lower(move, value, depth);
+        if (depth >= best_depth && move != 0) best = move;
+        break;
+    }
+
+    evaluate();  // the legality test reads the attack sets
+    if (best == 0 || !is_legal(best)) {
+        PVLine[pv_count] = 0;
+        return;
+    }
+    const int mover = current->turn;
+    PVLine[pv_count++] = static_cast<uint16_t>(best);
+    do_move(best);
+
+    // A stored move that leaves its own king attacked (a key collision) ends
+    // the line before it; a repetition ends the line after the repeating move.
+    bool end = false;
+    if (king_attacked(mover)) {
+        PVLine[--pv_count] = 0;
+        end = true;
+    } else if (current->fifty > 4) {
+        for (int d = 4; d < current->fifty && history_count - d >= 0; d += 2)
+            if (KeyHistory[history_count - d] == current->key) {
+                PVLine[pv_count] = 0;
+                end = true;
+                break;
+            }
+    }
+    if (!end) walk_pv();
+    undo_move(best);
+}
