@@ -63,10 +63,15 @@ const char* parse_fen(const char* p, ParsedFen& out) {
             p++;
         }
         if (rank > 0) {
-            if (*p != '/') return "a rank has more than 8 squares";
+            if (*p != '/') {
+                if (*p == 0) return "the piece placement is cut short";
+                return *p == ' ' ? "the piece placement has fewer than 8 ranks" : "a rank has more than 8 squares";
+            }
             p++;
-        } else if (*p) {
+        } else if (*p == ' ') {
             p++;  // the space before the side to move
+        } else if (*p) {
+            return *p == '/' ? "the piece placement has more than 8 ranks" : "a rank has more than 8 squares";
         }
     }
 

@@ -1,0 +1,356 @@
+// Position setup from FEN text and the derived state of the root record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "eval/eval.h"
+
+namespace {
+
+void load(const char* fen) { ASSERT_EQ(setup_position(fen), nullptr) << fen; }
+
+const char* const Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// Everything a setup writes, for comparisons before and after.
+struct Snapshot {
+    BoardState board;
+    PositionRecord root;
+    PositionRecord* cur;
+    int32_t count;
+    uint64_t first_key;
+
+    static Snapshot take() {
+        Snapshot s;
+        std::memcpy(&s.board, &Board, sizeof Board);
+        std::memcpy(&s.root, &PositionStack[0], sizeof s.root);
+        s.cur = current;
+        s.count = history_count;
+        s.first_key = KeyHistory[0];
+        return s;
+    }
+    bool unchanged() const {
+        return std::memcmp(&board, &Board, sizeof Board) == 0 &&
+               std::memcmp(&root, &PositionStack[0], sizeof root) == 0 && cur == current &&
+               count == history_count && first_key == KeyHistory[0];
+    }
+};
+
+}  // namespace
+
+TEST(Fen, Start_Position_Fields) {
+    load(StartFen);
+    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(history_count, 0);
+    EXPECT_EQ(current->turn, White);
+    EXPECT_EQ(current->castle_flags, 15);
+    EXPECT_EQ(current->ep_square, 0);
+    EXPECT_EQ(current->fifty, 0);
+    EXPECT_EQ(current->capture, 0);
+    EXPECT_EQ(current->material, 944779);
+    EXPECT_EQ(Board.square[C1], WhiteDarkBishop);
+    EXPECT_EQ(Board.square[F8], BlackDarkBishop);
+    EXPECT_EQ(Board.square[F1], WhiteLightBishop);
+    EXPECT_EQ(Board.square[C8], BlackLightBishop);
+    EXPECT_EQ(Board.square[E1], WhiteKing);
+    EXPECT_EQ(Board.square[D8], BlackQueen);
+    EXPECT_EQ(Board.bb[White], 0x000000000000FFFFULL);
+    EXPECT_EQ(Board.bb[Black], 0xFFFF000000000000ULL);
+    EXPECT_EQ(Board.bb[WhitePawn], 0x000000000000FF00ULL);
+    EXPECT_EQ(Board.bb[BlackRook], bit(A8) | bit(H8));
+    EXPECT_EQ(current->key, 0xFE20AB45636FFACDULL);
+}
+
+TEST(Fen, Bitboards_Material_Pst_And_Slider_Sets_Follow_The_Squares) {
+    static const char* const fens[] = {
+        StartFen,
+        Kiwipete,
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r1b2rk1/2qnppbp/2np2p1/ppp5/3PP3/P1P1BN1P/1PBN1PP1/R2Q1RK1 b - - 0 12",
+        "4k3/8/8/3Q4/8/8/8/4K3 b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        load(fen);
+        int32_t material = 0, pst = 0;
+        Bitboard colour[2] = {0, 0};
+        for (int sq = 0; sq < 64; sq++) {
+            const int c = Board.square[sq];
+            for (int code = 2; code < 16; code++) EXPECT_EQ((Board.bb[code] >> sq) & 1, code == c ? 1u : 0u);
+            if (!c) continue;
+            colour[c & 1] |= bit(sq);
+            material += MaterialWeight[c];
+            pst += PST[c][sq];
+            const Bitboard occ = occupancy();
+            Bitboard expected = 0;
+            if (c >= WhiteLightBishop && c <= BlackDarkBishop) expected = bishop_attacks(sq, occ);
+            if (c == WhiteRook || c == BlackRook) expected = rook_attacks(sq, occ);
+            if (c == WhiteQueen || c == BlackQueen) expected = queen_attacks(sq, occ);
+            EXPECT_EQ(current->slider_att[sq], expected) << sq;
+        }
+        EXPECT_EQ(Board.bb[White], colour[White]);
+        EXPECT_EQ(Board.bb[Black], colour[Black]);
+        EXPECT_EQ(current->material, material);
+        EXPECT_EQ(current->pst, pst);
+    }
+}
+
+TEST(Fen, Castling_Field_Letters_Are_Read_In_The_Order_K_Q_k_q) {
+    struct Case {
+        const char* field;
+        int flags;
+    };
+    static const Case cases[] = {
+        {"KQkq", 15}, {"kq", 10}, {"Qk", 6}, {"kQ", 2}, {"K", 1}, {"q", 8}, {"-", 0}, {"Kq", 9}, {"qk", 8},
+    };
+    for (const Case& c : cases) {
+        const std::string fen = std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1";
+        SCOPED_TRACE(fen);
+        load(fen.c_str());
+        EXPECT_EQ(current->castle_flags, c.flags);
+    }
+}
+
+TEST(Fen, Castling_Rights_Without_King_And_Rook_At_Home_Are_Dropped) {
+    struct Case {
+        const char* fen;
+        int flags;
+    };
+    static const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15},
+        {"r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", 10},  // white king off e1
+        {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", 14},  // no rook on h1
+        {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 7},   // no rook on a8
+        {"r3k2b/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 13},   // a bishop on h8
+        {"r4k1r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 5},    // black king off e8
+        {"r3k2r/8/8/8/8/8/8/r3K2R w KQkq - 0 1", 11},   // a black rook on a1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        load(c.fen);
+        EXPECT_EQ(current->castle_flags, c.flags);
+    }
+}
+
+TEST(Fen, EnPassant_Square_Kept_Only_When_A_Pawn_Can_Capture_There) {
+    struct Case {
+        const char* fen;
+        int ep_square;
+    };
+    static const Case cases[] = {
+        // e3 after a White double step, no Black pawn on d4 or f4.
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0},
+        // ... and with a Black pawn on d4.
+        {"rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3", E3},
+        // First benchmark position: no White pawn next to the Black pawn on f5.
+        {"2b1rrk1/2q1n1bp/3p2p1/1pnPpp2/p1p1P2N/P1P1BN1P/1PB1QPP1/3RR1K1 w - f6 0 21", 0},
+        // a-file: kept only with the capturing pawn on the b-file.
+        {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", A6},
+        {"4k3/8/8/p1P5/8/8/8/4K3 w - a6 0 1", 0},
+        {"4k3/8/8/p7/7P/8/8/4K3 w - a6 0 1", 0},  // h4 is not beside a5
+        {"4k3/8/8/8/Pp6/8/8/4K3 b - a3 0 1", A3},
+        {"4k3/8/8/8/P7/7p/8/4K3 b - a3 0 1", 0},  // h3 is not beside a4
+        // h-file: kept only with the capturing pawn on the g-file.
+        {"4k3/8/8/6Pp/8/8/8/4K3 w - h6 0 1", H6},
+        {"4k3/8/P7/7p/8/8/8/4K3 w - h6 0 1", 0},  // a6 is not beside h5
+        {"4k3/8/8/8/6pP/8/8/4K3 b - h3 0 1", H3},
+        {"4k3/8/8/p7/7P/8/8/4K3 b - h3 0 1", 0},  // a5 is not beside h4
+        // The square must lie on the sixth rank (White to move) or the third.
+        {"4k3/8/8/8/3Pp3/8/8/4K3 w - e3 0 1", 0},
+        {"4k3/8/8/3pP3/8/8/8/4K3 b - e6 0 1", 0},
+        // The square must be empty and the double-stepped pawn must be there.
+        {"4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1", 0},
+        {"4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", 0},
+        {"4k3/8/8/3PP3/8/8/8/4K3 w - d6 0 1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        load(c.fen);
+        EXPECT_EQ(current->ep_square, c.ep_square);
+        // No EpKey unless the square was kept.
+        uint64_t k = PieceKey[0][0] ^ CastleKey[current->castle_flags] ^ (current->turn ? TurnKey : 0);
+        for (int sq = 0; sq < 64; sq++)
+            if (Board.square[sq]) k ^= PieceKey[Board.square[sq]][sq];
+        if (c.ep_square) k ^= EpKey[c.ep_square & 7];
+        EXPECT_EQ(current->key, k);
+    }
+}
+
+TEST(Fen, Piece_Counts_Beyond_The_Material_Table_Set_UnusualMaterial) {
+    struct Case {
+        const char* fen;
+        bool unusual;
+    };
+    static const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/1NNNK3 w - - 0 1", true},     // three White knights
+        {"4k3/8/8/8/8/8/8/1N1NK3 w - - 0 1", false},    // two
+        {"4k3/8/8/8/8/8/8/1B1BK3 w - - 0 1", true},     // b1 and d1: two light-square bishops
+        {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 1", false},     // c1 dark, d1 light
+        {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 1", true},     // a1 and c1: two dark-square bishops
+        {"4k3/8/8/8/8/8/8/RRR1K3 w - - 0 1", true},     // three rooks
+        {"4k3/8/8/8/8/8/8/QQQ1K3 w - - 0 1", true},     // three queens
+        {"qqq1k3/8/8/8/8/8/8/4K3 w - - 0 1", true},     // three Black queens
+        {"nnn1k3/8/8/8/8/8/8/4K3 w - - 0 1", true},     // three Black knights
+        {"1b1bk3/8/8/8/8/8/8/4K3 w - - 0 1", true},     // b8 and d8 are dark: two Black dark-square bishops
+        {"rr2k3/8/8/8/8/8/8/RRNNK3 w - - 0 1", false},  // twos everywhere
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        load(c.fen);
+        EXPECT_EQ((current->material & UnusualMaterial) != 0, c.unusual);
+        int32_t sum = 0;
+        for (int sq = 0; sq < 64; sq++) sum += MaterialWeight[Board.square[sq]];
+        EXPECT_EQ(current->material & ~UnusualMaterial, sum);
+    }
+}
+
+TEST(Fen, Halfmove_Clock_Is_Not_Read) {
+    load("4k3/8/8/8/8/8/8/R3K3 w Q - 45 80");
+    EXPECT_EQ(current->fifty, 0);
+}
+
+TEST(Fen, Text_After_The_EnPassant_Field_Is_Ignored) {
+    load(StartFen);
+    const Snapshot plain = Snapshot::take();
+    load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4 e7e5");
+    EXPECT_TRUE(plain.unchanged());
+    load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4");
+    EXPECT_TRUE(plain.unchanged());
+}
+
+TEST(Fen, Missing_Trailing_Fields_Default) {
+    struct Case {
+        const char* fen;
+        int turn, castle_flags;
+    };
+    static const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", White, 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR ", White, 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b", Black, 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ", White, 5},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", White, 15},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e", White, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        load(c.fen);
+        EXPECT_EQ(current->turn, c.turn);
+        EXPECT_EQ(current->castle_flags, c.castle_flags);
+        EXPECT_EQ(current->ep_square, 0);
+        EXPECT_EQ(Board.square[E1], WhiteKing);
+    }
+}
+
+TEST(Fen, Malformed_Text_Is_Refused_And_Changes_Nothing) {
+    struct Case {
+        const char* fen;
+        const char* reason;
+    };
+    static const Case cases[] = {
+        {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "a rank has more than 8 squares"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", "a rank has more than 8 squares"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR1 w KQkq - 0 1", "a rank has more than 8 squares"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN2 w KQkq - 0 1", "a rank has more than 8 squares"},
+        {"rnbqkbnr/pppppppp/8/8/8/63/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "a rank has more than 8 squares"},
+        {"rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "a rank has fewer than 8 squares"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", "an unknown character in the piece placement"},
+        {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "an unknown character in the piece placement"},
+        {"rnbqkbnr/pppppppp/08/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "an unknown character in the piece placement"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKXNR w KQkq - 0 1", "an unknown character in the piece placement"},
+        {"rnbqkbnr/pppppppp/8/8/4x3/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "an unknown character in the piece placement"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", "the piece placement has fewer than 8 ranks"},
+        {"rnbqkbnr/pppppppp/8/8", "the piece placement is cut short"},
+        {"rnbqkbnr/pppppppp/8/8/", "the piece placement is cut short"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w - - 0 1", "the piece placement has more than 8 ranks"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ", "the piece placement is cut short"},
+        {"", "the piece placement is cut short"},
+    };
+    load(Kiwipete);
+    const Snapshot before = Snapshot::take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const char* reason = setup_position(c.fen);
+        if (!reason) {
+            ADD_FAILURE() << "accepted";
+            load(Kiwipete);
+            continue;
+        }
+        EXPECT_STREQ(reason, c.reason);
+        EXPECT_TRUE(before.unchanged());
+    }
+}
+
+TEST(Fen, Positions_The_Search_Cannot_Handle_Are_Refused) {
+    struct Case {
+        const char* fen;
+        const char* reason;
+    };
+    static const Case cases[] = {
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Black must have exactly one king"},
+        {"4k3/8/8/8/8/8/8/8 w - - 0 1", "White must have exactly one king"},
+        {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "White must have exactly one king"},
+        {"3kk3/8/8/8/8/8/8/4K3 w - - 0 1", "Black must have exactly one king"},
+        {"4k3/8/8/8/8/8/8/4K2P w - - 0 1", "a pawn stands on the first or last rank"},
+        {"p3k3/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn stands on the first or last rank"},
+        {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "White has more than 8 pawns"},
+        {"rnbqkbnr/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "Black has more than 8 pawns"},
+        {"rnbqkbnr/pppppppp/8/8/8/N7/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "White has more than 16 pieces"},
+        {"rnbqkbnr/pppppppp/7n/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", "Black has more than 16 pieces"},
+        // The side not to move stands in check: by a rook, bishop, knight,
+        // pawn, queen or the other king.
+        {"4k3/8/8/8/8/8/8/4RK2 w - - 0 1", "the side not to move is in check"},
+        {"4k3/8/8/8/B7/8/8/5K2 w - - 0 1", "the side not to move is in check"},
+        {"4k3/8/3N4/8/8/8/8/5K2 w - - 0 1", "the side not to move is in check"},
+        {"4k3/5P2/8/8/8/8/8/5K2 w - - 0 1", "the side not to move is in check"},
+        {"4k3/8/8/8/8/8/8/1q3K2 b - - 0 1", "the side not to move is in check"},
+        {"8/8/8/8/8/8/4p3/3K1k2 b - - 0 1", "the side not to move is in check"},
+        {"8/8/8/8/8/8/8/3Kk3 w - - 0 1", "the side not to move is in check"},
+    };
+    load(Kiwipete);
+    const Snapshot before = Snapshot::take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const char* reason = setup_position(c.fen);
+        if (!reason) {
+            ADD_FAILURE() << "accepted";
+            load(Kiwipete);
+            continue;
+        }
+        EXPECT_STREQ(reason, c.reason);
+        EXPECT_TRUE(before.unchanged());
+    }
+}
+
+TEST(Fen, Side_To_Move_In_Check_Is_Accepted) {
+    static const char* const fens[] = {
+        "4k3/8/8/8/8/8/8/4RK2 b - - 0 1",
+        "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/3p4/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/K6r w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        EXPECT_EQ(setup_position(fen), nullptr);
+    }
+}
+
+TEST(Fen, Setup_Clears_The_Whole_Root_Record) {
+    load(Kiwipete);
+    PositionStack[0].eval_key = 0x1234;
+    PositionStack[0].killer[0] = 77;
+    PositionStack[0].score = 55;
+    PositionStack[0].moves[5] = 99;
+    PositionStack[0].slider_att[E4] = ~0ULL;  // a square that holds no slider after the next setup
+    history_count = 17;
+    current = PositionStack + 3;
+    load("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(history_count, 0);
+    EXPECT_EQ(PositionStack[0].eval_key, 0u);
+    EXPECT_EQ(PositionStack[0].killer[0], 0);
+    EXPECT_EQ(PositionStack[0].score, 0);
+    EXPECT_EQ(PositionStack[0].moves[5], 0u);
+    EXPECT_EQ(PositionStack[0].slider_att[E4], 0u);
+    EXPECT_EQ(KeyHistory[0], PositionStack[0].key);
+}
