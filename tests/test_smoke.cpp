@@ -3,7 +3,11 @@
 #include "board/board.h"
 #include "engine_process.h"
 
-TEST(Smoke, Start_Position_Key) { EXPECT_EQ(PositionStack[0].key, 0xFE20AB45636FFACDULL); }
+TEST(Smoke, Start_Position_Key) {
+    // Other tests leave other positions behind.
+    new_game();
+    EXPECT_EQ(PositionStack[0].key, 0xFE20AB45636FFACDULL);
+}
 
 TEST(Smoke, Binary_Answers_Uci) {
     int status = 0;
