@@ -73,6 +73,23 @@ inline HashEntry* hash_bucket(uint64_t key) {
 
 inline PvEntry* pv_window(uint64_t key) { return PVHash + (static_cast<uint32_t>(key >> 32) & PVHashMask); }
 
+// What a probe found for the node: the hash move with its lower bound and
+// that bound's depth (0 = none).
+struct HashHit {
+    int move;
+    int low_depth;
+    int low;
+};
+
+// Cut probe of the zero-window searches: true when a stored bound decides the
+// test, with the result (beta or beta - 1) in *cut; refresh writes the current
+// date into the deciding entry.  Otherwise a better hash move goes into *hit
+// and the node's move field.
+bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit);
+// PV probe: the node's move field becomes the move of the matching entry with
+// the greatest lower-bound depth above 0, or 0.
+HashHit pv_probe();
+
 void store_lower(int move, int value, int depth);
 void store_upper(int value, int depth);
 void store_pv(int move, int value, int depth);
@@ -142,8 +159,12 @@ int answers_threat(int move, Bitboard threat);
 int pv_search(int alpha, int beta, int depth);
 int pv_extension(int move);
 
-// Entry checks shared by the searchers (mate distance is done by each caller).
-// Returns true when the position is drawn by the fifty-move rule or repetition.
+// Shared by the searchers.
+inline bool side_attacks_king() {
+    return (current->att[current->turn] & Board.bb[(current->turn ^ 1) | 14]) != 0;
+}
+inline bool side_in_check() { return (current->att[current->turn ^ 1] & Board.bb[current->turn | 14]) != 0; }
+// The fifty-move rule (counter above 100) or a repetition within the counter.
 bool is_draw_by_rule();
 
 // ---------------------------------------------------------------------------

@@ -280,3 +280,45 @@ void walk_pv() {
     if (!end) walk_pv();
     undo_move(best);
 }
+
+bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {
+    HashEntry* const bucket = hash_bucket(current->key);
+    const uint32_t check = static_cast<uint32_t>(current->key);
+    for (int i = 0; i < BucketSize; i++) {
+        HashEntry* const e = bucket + i;
+        if (e->check != check) continue;
+        if (e->high_depth >= depth && e->high < beta) {
+            if (refresh) e->date = date;
+            *cut = beta - 1;
+            return true;
+        }
+        if (e->low_depth >= depth && e->low >= beta) {
+            if (refresh) e->date = date;
+            *cut = beta;
+            return true;
+        }
+        if (e->move && e->low_depth > hit->low_depth) {
+            hit->move = e->move;
+            hit->low_depth = e->low_depth;
+            hit->low = e->low;
+            current->move = e->move;
+        }
+    }
+    return false;
+}
+
+HashHit pv_probe() {
+    HashHit hit = {0, 0, -MateValue};
+    const HashEntry* const bucket = hash_bucket(current->key);
+    const uint32_t check = static_cast<uint32_t>(current->key);
+    for (int i = 0; i < BucketSize; i++) {
+        const HashEntry* const e = bucket + i;
+        if (e->check == check && e->move && e->low_depth > hit.low_depth) {
+            hit.move = e->move;
+            hit.low_depth = e->low_depth;
+            hit.low = e->low;
+        }
+    }
+    current->move = static_cast<uint16_t>(hit.move);
+    return hit;
+}

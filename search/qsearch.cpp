@@ -1,0 +1,295 @@
+// Quiescence: captures, and for the first plies quiet checks, before a static
+// evaluation is trusted.  q_search and q_evasion are zero-window searches
+// (out of check and in check); pv_q_search has a real window and no exchange
+// pruning.
+#include "board/board.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr int StandPatMargin = 5;
+constexpr int DropPawnsMargin = 250;
+constexpr int DropMinorsMargin = 450;
+constexpr int DropRooksMargin = 650;
+constexpr int ChecksDepth = 4;        // q_search tries quiet checks from this depth on
+constexpr int LosingCapturesDepth = 16;  // from this depth on every capture is searched
+
+// The opponent pieces worth capturing when the static score lies this far
+// below the bound: pawns go first, then minor pieces, then rooks.
+Bitboard capture_targets_for(int score, int bound) {
+    const int e = current->turn ^ 1;
+    Bitboard t = Board.bb[e];
+    if (score < bound - DropPawnsMargin) t &= ~Board.bb[e | 2];
+    if (score < bound - DropMinorsMargin) t &= ~(Board.bb[e | 4] | Board.bb[e | 6] | Board.bb[e | 8]);
+    if (score < bound - DropRooksMargin) t &= ~Board.bb[e | 10];
+    return t;
+}
+
+inline int child_depth(int depth, int step) { return depth - step > 1 ? depth - step : 1; }
+
+}  // namespace
+
+bool is_draw_by_rule() {
+    const int fifty = current->fifty;
+    if (fifty > 100) return true;
+    if (fifty >= 4) {
+        const uint64_t key = current->key;
+        for (int d = 4; d <= fifty && history_count - d >= 0; d += 2)
+            if (KeyHistory[history_count - d] == key) return true;
+    }
+    return false;
+}
+
+int q_search(int beta, int depth, int flags) {
+    PositionRecord* const r = current;
+    const int ply = stack_index();
+    if (flags & CheckDraw) {
+        if (ply - MateValue >= beta) return beta;
+        if (MateValue - ply < beta) return beta - 1;
+    }
+    if (ply >= LastStackIndex) {
+        evaluate();
+        return r->score;
+    }
+    if ((flags & CheckDraw) && is_draw_by_rule()) return 0;
+
+    HashHit hit = {flags & 0xFFFF, 0, -MateValue};
+    r->move = static_cast<uint16_t>(hit.move);
+    int cut;
+    if ((flags & ProbeHash) && cut_probe(beta, depth, false, &cut, &hit)) return cut;
+    if (flags & Evaluate) evaluate();
+    if (side_attacks_king()) return IllegalValue;
+    if (side_in_check()) return q_evasion(beta, depth, hit.move);
+
+    // Stand pat.
+    if (r->score >= beta - StandPatMargin) return beta;
+
+    // Only a capturing hash move is tried here.
+    int hash_move = r->move;
+    if (hash_move && Board.square[move_to(hash_move)] == 0) hash_move = r->move = 0;
+    const int d = child_depth(depth, 4);
+
+    if (hash_move) {
+        if (is_legal(hash_move)) {
+            do_move(hash_move);
+            const int v = -q_search(1 - beta, d, ChildFlags);
+            undo_move(hash_move);
+            if (v >= beta) {
+                store_lower(hash_move, beta, depth);
+                return beta;
+            }
+        } else {
+            r->move = 0;
+        }
+    }
+
+    const Bitboard targets = capture_targets_for(r->score, beta);
+    gen_captures(targets, r->moves);
+    for (uint32_t* pos = r->moves;;) {
+        const int m = pick_best(pos);
+        if (!m) break;
+        if (m == hash_move) continue;
+        if (depth < LosingCapturesDepth && !see(m)) continue;
+        do_move(m);
+        const int v = -q_search(1 - beta, d, ChildFlags);
+        undo_move(m);
+        if (v >= beta) {
+            store_lower(m, beta, depth);
+            r->move = static_cast<uint16_t>(m);
+            return beta;
+        }
+    }
+
+    if (depth >= ChecksDepth) {
+        gen_checks(Board.bb[r->turn ^ 1] ^ targets, r->moves);
+        for (uint32_t* pos = r->moves;;) {
+            const int m = pick_best(pos);
+            if (!m) break;
+            if (m == hash_move) continue;
+            if (depth < LosingCapturesDepth && !(r->discoverers & bit(move_from(m))) && !see(m)) continue;
+            do_move(m);
+            const int v = -q_evasion(1 - beta, d, ChildFlags);
+            undo_move(m);
+            if (v >= beta) {
+                store_lower(m, beta, depth);
+                r->move = static_cast<uint16_t>(m);
+                return beta;
+            }
+        }
+    }
+
+    store_upper(beta - 1, depth);
+    return beta - 1;
+}
+
+int q_evasion(int beta, int depth, int flags) {
+    PositionRecord* const r = current;
+    const int ply = stack_index();
+    if (flags & CheckDraw) {
+        if (ply - MateValue >= beta) return beta;
+        if (MateValue - ply < beta) return beta - 1;
+    }
+    if (ply >= LastStackIndex) {
+        evaluate();
+        return r->score;
+    }
+    if ((flags & CheckDraw) && is_draw_by_rule()) return 0;
+
+    HashHit hit = {flags & 0xFFFF, 0, -MateValue};
+    r->move = static_cast<uint16_t>(hit.move);
+    int cut;
+    if ((flags & ProbeHash) && cut_probe(beta, depth, false, &cut, &hit)) return cut;
+    if (flags & Evaluate) compute_attacks();
+    if (side_attacks_king()) return IllegalValue;
+    const int d = child_depth(depth, 1);
+
+    const int hash_move = r->move;
+    if (hash_move && is_legal(hash_move)) {
+        do_move(hash_move);
+        const int v = -q_search(1 - beta, d, ChildFlags);
+        undo_move(hash_move);
+        if (v >= beta) {
+            store_lower(hash_move, beta, depth);
+            return beta;
+        }
+    } else {
+        r->move = 0;
+    }
+
+    // Every evasion; no stand pat in check, and a mate is a plain fail low.
+    gen_evasions(r->moves);
+    for (uint32_t* pos = r->moves;;) {
+        const int m = pick_best(pos);
+        if (!m) break;
+        if (m == hash_move) continue;
+        do_move(m);
+        const int v = -q_search(1 - beta, d, ChildFlags);
+        undo_move(m);
+        if (v >= beta) {
+            store_lower(m, beta, depth);
+            r->move = static_cast<uint16_t>(m);
+            return beta;
+        }
+    }
+    store_upper(beta - 1, depth);
+    return beta - 1;
+}
+
+int pv_q_search(int alpha, int beta, int depth) {
+    PositionRecord* const r = current;
+    const int ply = stack_index();
+    if (ply - MateValue >= beta) return beta;
+    if (alpha >= MateValue - ply) return alpha;
+    if (ply >= LastStackIndex) {
+        evaluate();
+        return r->score;
+    }
+    if (is_draw_by_rule()) return 0;
+    const int alpha_received = alpha;
+    if (alpha < ply - MateValue) alpha = ply - MateValue;
+
+    pv_probe();
+    evaluate();
+    if (side_attacks_king()) return IllegalValue;
+
+    const bool in_check = side_in_check();
+    int d;
+    if (in_check) {
+        d = child_depth(depth, 1);
+    } else {
+        if (r->score >= beta - StandPatMargin) return beta;
+        d = child_depth(depth, 2);
+        if (r->move && Board.square[move_to(r->move)] == 0) r->move = 0;
+        if (r->score > alpha) alpha = r->score;
+    }
+
+    int n = 0;
+    const int hash_move = r->move;
+    if (hash_move) {
+        if (is_legal(hash_move)) {
+            do_move(hash_move);
+            const int v = -pv_q_search(-beta, -alpha, d);
+            undo_move(hash_move);
+            n = 1;
+            if (v > alpha) {
+                if (v >= beta) {
+                    store_lower(hash_move, beta, depth);
+                    return beta;
+                }
+                alpha = v;
+            }
+        } else {
+            r->move = 0;
+        }
+    }
+
+    Bitboard targets = 0;
+    if (in_check) {
+        gen_evasions(r->moves);
+    } else {
+        targets = capture_targets_for(r->score, alpha);
+        gen_captures(targets, r->moves);
+    }
+    for (uint32_t* pos = r->moves;;) {
+        const int m = pick_best(pos);
+        if (!m) break;
+        if (m == hash_move) continue;
+        do_move(m);
+        int v;
+        if (n == 0) {
+            v = -pv_q_search(-beta, -alpha, d);
+        } else {
+            v = -q_search(-alpha, d, ChildFlags);
+            if (v > alpha) v = -pv_q_search(-beta, -alpha, d);
+        }
+        undo_move(m);
+        n++;
+        if (v > alpha) {
+            r->move = static_cast<uint16_t>(m);
+            if (v >= beta) {
+                store_lower(m, beta, depth);
+                return beta;
+            }
+            alpha = v;
+        }
+    }
+
+    if (depth > 3 && !in_check) {
+        gen_checks(Board.bb[r->turn ^ 1] ^ targets, r->moves);
+        const int mover = r->turn;
+        for (uint32_t* pos = r->moves;;) {
+            const int m = pick_best(pos);
+            if (!m) break;
+            if (m == hash_move) continue;
+            do_move(m);
+            evaluate();
+            if (current->att[current->turn] & Board.bb[mover | 14]) {  // left its own king attacked
+                undo_move(m);
+                continue;
+            }
+            int v;
+            if (n == 0) {
+                v = -pv_q_search(-beta, -alpha, d);
+            } else {
+                v = -q_evasion(-alpha, d, ChildFlags);
+                if (v > alpha) v = -pv_q_search(-beta, -alpha, d);
+            }
+            undo_move(m);
+            n++;
+            if (v > alpha) {
+                r->move = static_cast<uint16_t>(m);
+                if (v >= beta) {
+                    store_lower(m, beta, depth);
+                    return beta;
+                }
+                alpha = v;
+            }
+        }
+    }
+
+    if (alpha > alpha_received) store_lower(r->move, alpha, depth);
+    store_upper(alpha, depth);
+    return alpha;
+}

@@ -1,0 +1,376 @@
+// The root: the legal move list with the easy-move test, the single-line and
+// MultiPV root searches, aspiration windows and iterative deepening, and the
+// abandoning jump back to the driver.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+int best_move;
+int easy_move;
+int best_stable;
+int best_changed;
+int score_dropped;
+int last_depth = 128;
+int iteration_time;
+int depth_limit = 128;
+int searching;
+jmp_buf search_jump;
+PositionRecord RootBackup;
+BoardState BoardBackup;
+uint32_t MultiPVList[MultiPVListSize];
+
+namespace {
+
+constexpr int EasyMoveMargin = 150;
+constexpr int AspirationWindow = 15;
+constexpr int AspirationLimit = 480;
+constexpr uint32_t FailedNullWindowMark = 0x10000;
+
+int32_t root_history_count;  // history_count at the start of the search, restored after a jump
+
+inline int reported_depth(int depth) { return (depth - 16) / 2; }
+
+void clear_records_below_root() { std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1)); }
+
+void print_depth_line(int depth) {
+    std::printf("info depth %d\n", reported_depth(depth));
+    std::fflush(stdout);
+}
+
+void prepare_currmove(int move, int place) {
+    char text[8];
+    move_to_text(move, text);
+    std::snprintf(pending_info, sizeof pending_info, "info currmove %s currmovenumber %d\n", text, place);
+}
+
+// Stable sort of the root list by its marks (high halves), greatest first.
+void sort_root_list(uint32_t* list) {
+    for (int i = 1; list[i]; i++) {
+        const uint32_t e = list[i];
+        int j = i;
+        while (j > 0 && (list[j - 1] >> 16) < (e >> 16)) {
+            list[j] = list[j - 1];
+            j--;
+        }
+        list[j] = e;
+    }
+}
+
+inline int entry_score(uint32_t e) { return static_cast<int16_t>(e >> 16); }
+
+// Moves MultiPVList[k] up past the earlier entries that score lower.
+void insert_upward(int k) {
+    const uint32_t e = MultiPVList[k];
+    while (k > 0 && entry_score(MultiPVList[k - 1]) < entry_score(e)) {
+        MultiPVList[k] = MultiPVList[k - 1];
+        k--;
+    }
+    MultiPVList[k] = e;
+}
+
+int count_moves(const uint32_t* list) {
+    int n = 0;
+    while (list[n]) n++;
+    return n;
+}
+
+}  // namespace
+
+uint32_t* build_root_list() {
+    PositionRecord* const r = current;
+    const HashEntry* const bucket = hash_bucket(r->key);
+    const uint32_t check = static_cast<uint32_t>(r->key);
+    int best = 0, best_depth = -256, value = -MateValue;
+    for (int i = 0; i < 4; i++) {
+        const HashEntry* const e = bucket + i;
+        if (e->check == check && e->move && e->low_depth > best_depth) {
+            best = e->move;
+            best_depth = e->low_depth;
+            value = e->low;
+        }
+    }
+    const PvEntry* const window = pv_window(r->key);
+    for (int i = 0; i < 4; i++) {
+        const PvEntry* const e = window + i;
+        if (e->check != check) continue;
+        if (e->depth >= best_depth && e->move != 0) {
+            best = e->move;
+            value = e->value;
+        }
+        break;
+    }
+
+    uint32_t* end = side_in_check() ? gen_evasions(r->moves) : gen_quiets(gen_captures(Board.bb[r->turn ^ 1], r->moves));
+    const int mover = r->turn;
+    // The easy-move test's window stays within the scores the tables can hold.
+    const int easy_beta = std::min(EasyMoveMargin + 1 - value, MateValue);
+    uint32_t* out = r->moves;
+    for (uint32_t* p = r->moves; p < end; p++) {
+        const int m = *p & 0xFFFF;
+        do_move(m);
+        evaluate();
+        if (!(current->att[current->turn] & Board.bb[mover | 14])) {
+            *out++ = static_cast<uint32_t>(m);
+            if (m != best && easy_move) {
+                const int v = -q_search(easy_beta, 16, ProbeHash);
+                if (v >= value - EasyMoveMargin) easy_move = 0;
+            }
+        }
+        undo_move(m);
+    }
+    *out = 0;
+    for (uint32_t* p = r->moves; p < out; p++)
+        if (static_cast<int>(*p) == best) {
+            std::swap(*p, r->moves[0]);
+            best_move = best;
+            break;
+        }
+    return out;
+}
+
+int search_root(int alpha, int beta, int depth) {
+    best_stable = 1;
+    print_depth_line(depth);
+    const int alpha_received = alpha;
+    bool first_failed_low = false;
+    uint32_t* const list = PositionStack[0].moves;
+    for (int k = 1; list[k - 1]; k++) {
+        uint32_t* const e = list + (k - 1);
+        const int m = *e & 0xFFFF;
+        *e = static_cast<uint32_t>(m);
+        prepare_currmove(m, k);
+        do_move(m);
+        int v;
+        if (k == 1) {
+            v = -pv_search(-beta, -alpha, depth - 2);
+            if (v <= alpha) first_failed_low = true;
+        } else {
+            v = -scout(-alpha, depth - 2, ChildFlags);
+            if (v > alpha) {
+                *e |= FailedNullWindowMark;
+                best_stable = 0;
+                if (!first_failed_low) easy_move = 0;
+                const int previous = best_move;
+                best_move = m;  // an abandoned search plays this move
+                v = -pv_search(-beta, -alpha, depth - 2);
+                if (v <= alpha)
+                    best_move = previous;
+                else if (depth >= 28)
+                    best_changed = 1;
+            }
+        }
+        undo_move(m);
+        if (v > alpha) {
+            *e |= static_cast<uint32_t>(k) << 20;
+            alpha = v;
+            best_move = m;
+            store_lower(m, v, depth);
+            if (v >= beta) {
+                store_lower(m, beta, depth);
+                for (uint32_t* later = e + 1; *later; later++) *later &= 0xFFFF;
+                sort_root_list(list);
+                return beta;
+            }
+        }
+    }
+    if (alpha > alpha_received) store_lower(best_move, alpha, depth);
+    store_upper(alpha, depth);
+    sort_root_list(list);
+    return alpha;
+}
+
+int search_multipv(int depth) {
+    print_depth_line(depth);
+    int worst = MateValue;
+    PositionRecord* const root = PositionStack;
+    // More lines than root moves cannot be shown.
+    const int lines = std::min(multipv, count_moves(MultiPVList));
+
+    int k = 0;
+    for (; k < lines && MultiPVList[k]; k++) {
+        const int m = MultiPVList[k] & 0xFFFF;
+        MultiPVList[k] = static_cast<uint32_t>(m);
+        prepare_currmove(m, k + 1);
+        do_move(m);
+        const int v = -pv_search(-MateValue, MateValue, depth - 2);
+        MultiPVList[k] = scored_move(m, v);
+        worst = std::min(worst, v);
+        undo_move(m);
+        insert_upward(k);
+        best_move = MultiPVList[0] & 0xFFFF;
+        root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
+        print_multipv(reported_depth(depth), k);
+    }
+    for (k = lines; MultiPVList[k]; k++) {
+        const int m = MultiPVList[k] & 0xFFFF;
+        MultiPVList[k] = static_cast<uint32_t>(m);
+        prepare_currmove(m, k + 1);
+        do_move(m);
+        int v = -scout(-worst, depth - 2, ChildFlags);
+        if (v > worst) v = -pv_search(-MateValue, -worst, depth - 2);
+        MultiPVList[k] = scored_move(m, v);
+        undo_move(m);
+        if (v > worst) {
+            // The new line enters at the last shown place and the old last line drops out.
+            const uint32_t entry = MultiPVList[k];
+            for (int j = k; j > lines - 1; j--) MultiPVList[j] = MultiPVList[j - 1];
+            MultiPVList[lines - 1] = entry;
+            insert_upward(lines - 1);
+            best_move = MultiPVList[0] & 0xFFFF;
+            root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
+            worst = entry_score(MultiPVList[lines - 1]);
+            print_multipv(reported_depth(depth), k);
+        }
+    }
+    return root->score;
+}
+
+// Iterative deepening from one ply on, with aspiration windows from seven.
+static void deepen() {
+    PositionRecord* const root = PositionStack;
+    int prev = -MateValue;
+    score_dropped = 0;
+    best_changed = 0;
+    for (int i = 18; i < depth_limit; i += 2) {
+        clear_records_below_root();
+        int v;
+        if (multipv > 1) {
+            v = search_multipv(i);
+        } else if (reported_depth(i) < 7) {
+            v = search_root(-MateValue, MateValue, i);
+            root->score = static_cast<int16_t>(v);
+        } else {
+            // Aspiration: a window around the previous score, widened on failure.
+            int delta = AspirationWindow, lo = prev - AspirationWindow, hi = prev + AspirationWindow;
+            bool inside = false;
+            while (delta < AspirationLimit) {
+                v = search_root(lo, hi, i);
+                root->score = static_cast<int16_t>(v);
+                if (v <= lo) {
+                    lo -= delta;
+                    delta *= 2;
+                } else if (v >= hi) {
+                    print_info(reported_depth(i), hi, v);
+                    hi += delta;
+                    last_depth = i;
+                    delta *= 2;
+                    iteration_time = static_cast<int32_t>(now_ms() - start_time);
+                    if (i + 2 < depth_limit) i += 2;  // a fail high goes on one ply deeper
+                    check_input(0);
+                    clear_records_below_root();
+                } else {
+                    inside = true;
+                    break;
+                }
+            }
+            if (!inside) {
+                v = search_root(-MateValue, MateValue, i);
+                root->score = static_cast<int16_t>(v);
+            }
+        }
+        if (reported_depth(i) > 5 && multipv == 1) print_info(reported_depth(i), MateValue, v);
+        last_depth = i;
+        score_dropped = v < prev - 50 ? 1 : 0;
+        iteration_time = static_cast<int32_t>(now_ms() - start_time);
+        prev = v;
+        check_input(0);
+    }
+}
+
+void iterate() {
+    date++;
+    poll_nodes = 0;
+    nodes = 0;
+
+    if (current != PositionStack) PositionStack[0] = *current;
+    current = PositionStack;
+    RootBackup = PositionStack[0];
+    BoardBackup = Board;
+    root_history_count = history_count;
+    search_root_key = PositionStack[0].key;
+    search_root_valid = 1;
+    easy_move = 1;
+
+    PositionRecord* const root = PositionStack;
+    compute_attacks();
+    build_root_list();
+    if (multipv > 1) {
+        std::memset(MultiPVList, 0, sizeof MultiPVList);
+        for (int i = 0; root->moves[i] && i < MultiPVListSize - 1; i++) MultiPVList[i] = root->moves[i] & 0xFFFF;
+    }
+
+    best_move = root->moves[0] & 0xFFFF;
+    if (best_move == 0) {
+        // Checkmate or stalemate at the root: "bestmove 0000", once the
+        // interface asks for it when the search is infinite.
+        searching = 0;
+        if (!(infinite && depth_limit >= 128 && node_limit == 0)) report_best_move();
+        return;
+    }
+
+    // The jump target is set before the shortcuts too, so that no search ever
+    // jumps to a driver that has gone.
+    if (setjmp(search_jump)) {
+        searching = 0;
+        current = PositionStack;
+        Board = BoardBackup;
+        PositionStack[0] = RootBackup;
+        history_count = root_history_count;
+        report_best_move();
+        return;
+    }
+
+    if (!infinite) {
+        if (root->moves[1] == 0) {
+            // A single legal move: a one-ply search for its score, then play it.
+            const int v = search_root(-MateValue, MateValue, 18);
+            root->score = static_cast<int16_t>(v);
+            last_depth = 128;
+            print_info(6, MateValue, v);
+            report_best_move();
+            searching = 0;
+            return;
+        }
+        if (last_depth < 128 && !movetime_search) {
+            // The previous search may already have answered this position.
+            const PvEntry* const window = pv_window(root->key);
+            const uint32_t check = static_cast<uint32_t>(root->key);
+            for (int i = 0; i < 4; i++) {
+                const PvEntry* const e = window + i;
+                if (e->check != check) continue;
+                const int d = e->depth;
+                if (d >= last_depth - 8) {
+                    int64_t budget = easy_move ? int64_t(soft_limit) * 4 / 12 : soft_limit;
+                    int f = d;
+                    while (f < last_depth - 1) {
+                        f += 2;
+                        budget *= 2;
+                    }
+                    if (f < last_depth) budget = budget * 7 / 5;
+                    if (budget < iteration_time) {
+                        iteration_time = 0;
+                        last_depth = 128;
+                        print_info(reported_depth(d), MateValue, e->value);
+                        report_best_move();
+                        searching = 0;
+                        return;
+                    }
+                }
+                break;
+            }
+        }
+    }
+
+    deepen();
+
+    searching = 0;
+    if (infinite && depth_limit >= 128 && node_limit == 0) return;  // reported on stop or ponderhit
+    report_best_move();
+}
