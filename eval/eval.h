@@ -93,3 +93,58 @@ void evaluate();
 
 // The eval command: prints the terms of the current position's evaluation.
 void eval_command();
+
+// ---------------------------------------------------------------------------
+// Term-by-term account of one evaluation (the eval command and the tests)
+// ---------------------------------------------------------------------------
+
+enum EvalTerm : int {
+    // Pawn structure, as the pawn entry sums it.
+    TermIsolated,
+    TermDoubled,
+    TermUnsupported,
+    TermBackward,          // both backward penalties
+    TermPassedRank,        // base value of a passed pawn by its rank
+    TermPassedKings,       // distances of the two kings to a passed pawn
+    TermPassedProtected,
+    // Pieces: mobility and placement.
+    TermKnights,           // mobility and the pawn-defended square
+    TermBishops,
+    TermRooks,             // mobility, king-zone attack and the 7th rank
+    TermRookFiles,
+    TermQueens,
+    // King safety, middlegame only: charged to the attacking side.
+    TermKingShelter,       // the enemy shelter weakness while a queen is on
+    TermKingAttack,
+    // Passed pawns against the pieces.
+    TermUnstoppable,
+    TermPassedNoOwnBlocker,
+    TermPassedOwnRookAhead,
+    TermPassedNoEnemyBlocker,
+    TermPassedPathCovered,
+    TermPassedRookPawnVsKnights,
+    TermCount
+};
+
+// Every figure is from White's point of view: a term of Black's is recorded
+// in term[t][Black] with the sign it has in the sum.
+struct EvalBreakdown {
+    PackedScore term[TermCount][2];
+    PackedScore pst;
+    PackedScore pawns;        // the pawn entry's score
+    PackedScore total;        // the packed accumulator before blending
+    int unusual;              // 1 on the path for counts beyond the material table
+    int material;             // material balance in centipawns
+    int phase;
+    int white_scale, black_scale;  // the entry's nibbles (15 and 15 when unusual)
+    int attackers[2];         // attacker count of each side's tally on the enemy king
+    int attack_weight[2];
+    int positional;           // blended, before scaling
+    int scale;                // out of 240 (15 when unusual: no scale applied)
+    int score;                // final score
+};
+
+// Evaluates the current record in full (whatever eval_key holds) through the
+// same code as evaluate, leaving the record exactly as evaluate leaves it,
+// and fills out with every term.
+void evaluate_breakdown(EvalBreakdown& out);

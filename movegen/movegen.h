@@ -10,6 +10,18 @@
 #include "board/board.h"
 
 // ---------------------------------------------------------------------------
+// Ranks shared by the generators
+// ---------------------------------------------------------------------------
+
+constexpr Bitboard RankMask[8] = {
+    0xFFULL << 0,  0xFFULL << 8,  0xFFULL << 16, 0xFFULL << 24,
+    0xFFULL << 32, 0xFFULL << 40, 0xFFULL << 48, 0xFFULL << 56,
+};
+
+// The rank from which a pawn of the colour promotes (White rank 7, Black rank 2).
+constexpr Bitboard SeventhRank[2] = {RankMask[6], RankMask[1]};
+
+// ---------------------------------------------------------------------------
 // Attack maps
 // ---------------------------------------------------------------------------
 

@@ -23,8 +23,9 @@ constexpr int ProgressInterval = 1000;  // then at most one a second
 void check_input(int in_search) {
     // The benchmark polls too, but no driver waits for a jump: execute what
     // came in and go on (stop, ponderhit and MultiPV have nothing to end).
+    // The end of input ends the process only once the benchmark is done.
     if (benchmark_running) {
-        while (input_pending()) read_command();
+        while (input_pending() && read_line(input_line, InputLineSize) >= 0) execute_command(input_line);
         stop = 0;
         infinite = 1;
         return;

@@ -1,0 +1,172 @@
+// The legal moves of a position, built on the search's own generators, and
+// the move-path count that validates them.
+#include <cinttypes>
+#include <cstdio>
+
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+
+namespace {
+
+constexpr int PerftMaxDepth = 16;  // the position stack holds 128 records
+// Room for every pseudo-legal move a position can have (at most 16 men of a
+// side, none with more than 27 moves) and the terminator.
+constexpr int PseudoListSize = 512;
+
+inline Bitboard diagonal_sliders(int colour) {
+    return Board.bb[colour | WhiteLightBishop] | Board.bb[colour | WhiteDarkBishop] | Board.bb[colour | WhiteQueen];
+}
+
+inline Bitboard straight_sliders(int colour) { return Board.bb[colour | WhiteRook] | Board.bb[colour | WhiteQueen]; }
+
+// The pseudo-legal moves the search would try here: evasions in check, else
+// all captures and the quiet moves.  Returns the terminator.
+uint32_t* pseudo_legal(uint32_t* list, bool in_check) {
+    if (in_check) return gen_evasions(list);
+    return gen_quiets(gen_captures(Board.bb[current->turn ^ 1], list));
+}
+
+// In check with an en-passant square, the evasion generator leaves out the
+// capture that would interpose against a slider; add the missing ones.
+uint32_t* missing_en_passant(uint32_t* begin, uint32_t* end) {
+    const int ep = current->ep_square;
+    for (uint32_t* p = begin; p < end; p++)
+        if (is_en_passant(static_cast<int>(*p & 0xFFFF))) return end;
+    const int c = current->turn;
+    Bitboard takers = PawnAttacks[c ^ 1][ep] & Board.bb[c | WhitePawn];
+    while (takers) *end++ = make_move(pop_lsb(takers), ep, MoveEnPassant);
+    *end = 0;
+    return end;
+}
+
+inline bool legal_after(int move, int mover) {
+    do_move(move);
+    const bool legal = !king_attacked(mover);
+    undo_move(move);
+    return legal;
+}
+
+// Legal moves at the last ply, counted without making moves: the generators
+// never move the king into an attacked square, and their other moves are
+// legal unless the piece is pinned and leaves its line (en passant, which can
+// uncover a rank, is made and tested).
+uint64_t count_leaves() {
+    compute_attacks();
+    const int c = current->turn, e = c ^ 1;
+    const int k = king_square(c);
+    const bool in_check = (current->att[e] & bit(k)) != 0;
+
+    uint32_t list[PseudoListSize];
+    uint32_t* end = pseudo_legal(list, in_check);
+    if (in_check && current->ep_square != 0) end = missing_en_passant(list, end);
+
+    const Bitboard occ = occupancy();
+    const Bitboard own = Board.bb[c];
+    Bitboard pinned = 0;
+    Bitboard pinners = (BishopRays[k] & diagonal_sliders(e)) | (RookRays[k] & straight_sliders(e));
+    while (pinners) {
+        const Bitboard between = Between[k][pop_lsb(pinners)] & occ;
+        if (between && !more_than_one(between) && (between & own)) pinned |= between;
+    }
+
+    uint64_t count = 0;
+    for (const uint32_t* p = list; p < end; p++) {
+        const int move = static_cast<int>(*p & 0xFFFF);
+        const int from = move_from(move);
+        bool legal;
+        if (is_en_passant(move))
+            legal = legal_after(move, c);
+        else if (from == k || !(pinned & bit(from)))
+            legal = true;
+        else
+            legal = (LineThrough[k][from] & bit(move_to(move))) != 0;
+        if (legal) count += is_promotion(move) ? 4 : 1;  // and the three under-promotions
+    }
+    return count;
+}
+
+uint64_t count_paths(int depth) {
+    if (depth == 1) return count_leaves();
+    Move list[LegalListSize];
+    const int n = gen_legal(list);
+    uint64_t total = 0;
+    for (int i = 0; i < n; i++) {
+        do_move(list[i]);
+        total += count_paths(depth - 1);
+        undo_move(list[i]);
+    }
+    return total;
+}
+
+}  // namespace
+
+bool king_attacked(int colour) {
+    const int k = king_square(colour), e = colour ^ 1;
+    const Bitboard occ = occupancy();
+    return (PawnAttacks[colour][k] & Board.bb[e | WhitePawn]) || (KnightAttacks[k] & Board.bb[e | WhiteKnight]) ||
+           (KingAttacks[k] & Board.bb[e | WhiteKing]) || (bishop_attacks(k, occ) & diagonal_sliders(e)) ||
+           (rook_attacks(k, occ) & straight_sliders(e));
+}
+
+int gen_legal(Move* out) {
+    if (stack_index() >= LastStackIndex) return 0;  // no record left to test a move in
+    compute_attacks();
+    const int c = current->turn;
+    const bool in_check = (current->att[c ^ 1] & bit(king_square(c))) != 0;
+
+    uint32_t list[PseudoListSize];
+    uint32_t* end = pseudo_legal(list, in_check);
+    if (in_check && current->ep_square != 0) end = missing_en_passant(list, end);
+
+    int n = 0;
+    for (const uint32_t* p = list; p < end; p++) {
+        const int move = static_cast<int>(*p & 0xFFFF);
+        if (!legal_after(move, c)) continue;
+        out[n++] = static_cast<Move>(move);
+        if (is_promotion(move)) {
+            // The generators promote to a queen only; add the other pieces.
+            const int base = move & 0x0FFF;
+            const int bishop = square_is_light(move_to(move)) ? MovePromoLightBishop : MovePromoDarkBishop;
+            out[n++] = static_cast<Move>(base | MovePromoKnight);
+            out[n++] = static_cast<Move>(base | MovePromoRook);
+            out[n++] = static_cast<Move>(base | bishop);
+        }
+    }
+    return n;
+}
+
+uint64_t perft(int depth) {
+    if (depth <= 0) return 1;
+    // The last ply's moves are tested in the record after it.
+    if (stack_index() + depth > LastStackIndex) return 0;
+    return count_paths(depth);
+}
+
+void perft_command() {
+    const int depth = parse_number(input_line + 5);  // the text after "perft"
+    if (depth > PerftMaxDepth) {
+        std::printf("info string perft depth must be at most 16\n");
+        std::fflush(stdout);
+        return;
+    }
+
+    uint64_t total = 0;
+    if (depth < 1) {
+        total = 1;
+    } else {
+        Move list[LegalListSize];
+        const int n = gen_legal(list);
+        for (int i = 0; i < n; i++) {
+            do_move(list[i]);
+            const uint64_t count = perft(depth - 1);
+            undo_move(list[i]);
+            total += count;
+            char text[8];
+            move_to_text(list[i], text);
+            std::printf("%s: %" PRIu64 "\n", text, count);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\nNodes searched: %" PRIu64 "\n", total);
+    std::fflush(stdout);
+}

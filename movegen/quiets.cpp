@@ -1,0 +1,88 @@
+// Quiet moves (castling, pawn steps, piece moves to empty squares), each
+// scored by the cutoff rate its piece and destination have had in the search.
+#include <initializer_list>
+
+#include "movegen/movegen.h"
+#include "search/search.h"
+
+namespace {
+
+// 256 * cutoffs / tries of the move's history entry.
+inline int history_score(int piece, int to) {
+    const int h = History[piece][to];
+    return (h & 0xFF00) / (h & 0x00FF);
+}
+
+inline uint32_t* add_quiet(int piece, int from, int to, int kind, uint32_t* list) {
+    *list++ = scored_move(make_move(from, to, kind), history_score(piece, to));
+    return list;
+}
+
+// Castling squares per side: those that must be empty and those that must not
+// be attacked, king side and queen side.
+struct CastleRule {
+    int right;
+    int from, to;
+    Bitboard empty, safe;
+};
+
+constexpr CastleRule KingSideRule[2] = {
+    {WhiteKingSide, E1, G1, bit(F1) | bit(G1), bit(F1) | bit(G1)},
+    {BlackKingSide, E8, G8, bit(F8) | bit(G8), bit(F8) | bit(G8)},
+};
+constexpr CastleRule QueenSideRule[2] = {
+    {WhiteQueenSide, E1, C1, bit(B1) | bit(C1) | bit(D1), bit(C1) | bit(D1)},
+    {BlackQueenSide, E8, C8, bit(B8) | bit(C8) | bit(D8), bit(C8) | bit(D8)},
+};
+
+}  // namespace
+
+uint32_t* gen_quiets(uint32_t* list) {
+    const PositionRecord* const r = current;
+    const int c = r->turn, opp = c ^ 1;
+    const Bitboard occ = occupancy(), empty = ~occ;
+    const Bitboard enemy_att = r->att[opp];
+    const int king = c | WhiteKing;
+
+    // Castling: the squares between king and rook empty, those the king
+    // crosses or reaches unattacked (b1 / b8 may be attacked).
+    for (const CastleRule* rule : {&KingSideRule[c], &QueenSideRule[c]})
+        if ((r->castle_flags & rule->right) && !(occ & rule->empty) && !(enemy_att & rule->safe))
+            list = add_quiet(king, rule->from, rule->to, MoveCastle, list);
+
+    // Pawn steps by ascending single-step square; a double step comes first.
+    const int pawn = c | WhitePawn;
+    const Bitboard pawns = Board.bb[pawn] & ~SeventhRank[c];
+    const int step = c == White ? 8 : -8;
+    const Bitboard third_rank = RankMask[c == White ? 2 : 5];
+    Bitboard singles = (c == White ? pawns << 8 : pawns >> 8) & empty;
+    while (singles) {
+        const int t = pop_lsb(singles);
+        if ((third_rank & bit(t)) && (empty & bit(t + step))) list = add_quiet(pawn, t - step, t + step, 0, list);
+        list = add_quiet(pawn, t - step, t, 0, list);
+    }
+
+    // Knights, then all sliders together, by ascending from-square.
+    Bitboard knights = Board.bb[c | WhiteKnight];
+    while (knights) {
+        const int from = pop_lsb(knights);
+        Bitboard to_set = KnightAttacks[from] & empty;
+        while (to_set) list = add_quiet(c | WhiteKnight, from, pop_lsb(to_set), 0, list);
+    }
+    Bitboard sliders = Board.bb[c | WhiteLightBishop] | Board.bb[c | WhiteDarkBishop] | Board.bb[c | WhiteRook] |
+                       Board.bb[c | WhiteQueen];
+    while (sliders) {
+        const int from = pop_lsb(sliders);
+        const int piece = Board.square[from];
+        Bitboard to_set = r->slider_att[from] & empty;
+        while (to_set) list = add_quiet(piece, from, pop_lsb(to_set), 0, list);
+    }
+
+    // The king, to squares the opponent does not attack.
+    const int k = king_square(c);
+    Bitboard to_set = KingAttacks[k] & empty & ~enemy_att;
+    while (to_set) list = add_quiet(king, k, pop_lsb(to_set), 0, list);
+
+    *list = 0;
+    return list;
+}
