@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 #include "protocol/protocol.h"
 
 namespace {
@@ -83,10 +84,23 @@ struct Saved {
 // Plays the tokens ("null" for a null move) from the loaded position,
 // checking each make against a recomputation, then unmakes them all, checking
 // that board, record and counters come back exactly.
+bool is_legal_here(int move) {
+    Move legal[LegalListSize];
+    const int n = gen_legal(legal);
+    for (int i = 0; i < n; i++)
+        if (legal[i] == move) return true;
+    return false;
+}
+
 void play_and_take_back(const std::vector<std::string>& tokens) {
     std::vector<Saved> saved;
     for (const std::string& t : tokens) {
         SCOPED_TRACE("make " + t);
+        if (t == "null") {
+            ASSERT_FALSE(king_attacked(current->turn)) << "null move in check";
+        } else {
+            ASSERT_TRUE(is_legal_here(move_from_text(t.c_str()))) << "not a legal move";
+        }
         Saved s;
         std::memcpy(&s.board, &Board, sizeof Board);
         std::memcpy(&s.record, current, sizeof s.record);
@@ -437,4 +451,91 @@ TEST(MakeMove, Make_Writes_Only_The_Next_Record) {
     EXPECT_EQ(PositionStack[1].killer[0], 4321);
     EXPECT_EQ(PositionStack[1].eval_key, 99u);
     EXPECT_EQ(std::memcmp(&PositionStack[2], &before[2], sizeof before[2]), 0);
+}
+
+namespace {
+
+struct Random {
+    uint64_t state;
+    uint32_t next(uint32_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>((state >> 33) % bound);
+    }
+};
+
+}  // namespace
+
+TEST(MakeMove, Random_Play_Keeps_Every_Field_Equal_To_A_Recomputation_And_Unmakes_Exactly) {
+    static const char* const fens[] = {
+        StartFen,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "r3k2r/pp3ppp/8/2pPp3/8/8/PPP2PPP/R3K2R w KQkq c6 0 1",
+    };
+    constexpr int Games = 12;
+    constexpr int MaxPlies = 90;
+    Random rng{20240601};
+    int castles = 0, en_passant = 0, nulls = 0, plies = 0;
+    int promotions[16] = {};
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        for (int game = 0; game < Games; game++) {
+            load(fen);
+            std::vector<Saved> saved;
+            for (int ply = 0; ply < MaxPlies; ply++) {
+                Move legal[LegalListSize];
+                const int n = gen_legal(legal);
+                Saved s;
+                std::memcpy(&s.board, &Board, sizeof Board);
+                std::memcpy(&s.record, current, sizeof s.record);
+                s.cur = current;
+                s.count = history_count;
+                const bool in_check = king_attacked(current->turn);
+                if (!in_check && rng.next(16) == 0) {
+                    s.move = -1;
+                    do_null();
+                    nulls++;
+                } else {
+                    if (n == 0) break;
+                    s.move = legal[rng.next(n)];
+                    if (is_castle(s.move)) castles++;
+                    if (is_en_passant(s.move)) en_passant++;
+                    if (is_promotion(s.move)) promotions[s.move >> 12]++;
+                    do_move(s.move);
+                }
+                plies++;
+                saved.push_back(s);
+                ASSERT_EQ(current, s.cur + 1);
+                ASSERT_EQ(history_count, s.count + 1);
+                expect_matches_recomputation();
+                if (::testing::Test::HasFailure()) {
+                    char text[8];
+                    move_to_text(s.move < 0 ? 0 : s.move, text);
+                    FAIL() << "game " << game << " ply " << ply << " move " << (s.move < 0 ? "null" : text);
+                }
+            }
+            while (!saved.empty()) {
+                const Saved& s = saved.back();
+                if (s.move < 0)
+                    undo_null();
+                else
+                    undo_move(s.move);
+                ASSERT_EQ(current, s.cur);
+                ASSERT_EQ(history_count, s.count);
+                ASSERT_EQ(std::memcmp(&Board, &s.board, sizeof Board), 0) << "board not restored";
+                ASSERT_EQ(std::memcmp(current, &s.record, sizeof s.record), 0) << "record changed";
+                saved.pop_back();
+            }
+        }
+    }
+    // The games went through every kind of special move.
+    EXPECT_GT(plies, 5000);
+    EXPECT_GT(castles, 0);
+    EXPECT_GT(en_passant, 0);
+    EXPECT_GT(nulls, 0);
+    for (int kind : {MovePromoKnight, MovePromoLightBishop, MovePromoDarkBishop, MovePromoRook, MovePromoQueen})
+        EXPECT_GT(promotions[kind >> 12], 0) << "promotion kind " << (kind >> 12);
 }

@@ -1,0 +1,170 @@
+// The position command: setup, the move list, and its refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "engine_process.h"
+#include "protocol/protocol.h"
+
+namespace {
+
+const uint64_t StartKey = 0xFE20AB45636FFACDULL;
+
+// Runs one line in-process as the command loop would; returns its output.
+std::string command(const std::string& line) {
+    std::strncpy(input_line, line.c_str(), InputLineSize - 1);
+    input_line[InputLineSize - 1] = 0;
+    testing::internal::CaptureStdout();
+    execute_command(input_line);
+    return testing::internal::GetCapturedStdout();
+}
+
+// The keys of the positions along a move list, made directly.
+std::vector<uint64_t> keys_along(const char* fen, const std::vector<const char*>& moves) {
+    std::vector<uint64_t> keys;
+    EXPECT_EQ(setup_position(fen), nullptr);
+    keys.push_back(current->key);
+    for (const char* m : moves) {
+        do_move(move_from_text(m));
+        keys.push_back(current->key);
+    }
+    return keys;
+}
+
+void expect_start_position() {
+    EXPECT_EQ(PositionStack[0].key, StartKey);
+    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(history_count, 0);
+    EXPECT_EQ(KeyHistory[0], StartKey);
+}
+
+}  // namespace
+
+TEST(Position, Startpos_With_Moves_Plays_Them_And_Keeps_Every_Key) {
+    const std::vector<uint64_t> keys = keys_along(StartFen, {"e2e4", "e7e5", "g1f3"});
+    ASSERT_EQ(command("position startpos moves e2e4 e7e5 g1f3"), "");
+    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(PositionStack[0].turn, Black);
+    EXPECT_EQ(history_count, 3);
+    for (int i = 0; i <= 3; i++) EXPECT_EQ(KeyHistory[i], keys[i]) << i;
+    EXPECT_EQ(PositionStack[0].key, keys[3]);
+    EXPECT_EQ(PositionStack[0].fifty, 1);
+    EXPECT_EQ(Board.square[F3], WhiteKnight);
+    EXPECT_EQ(Board.square[E5], BlackPawn);
+    EXPECT_EQ(Board.square[G1], 0);
+}
+
+TEST(Position, Fen_With_Moves_Plays_Special_Moves) {
+    const char* const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const std::vector<uint64_t> keys = keys_along(fen, {"e1g1", "e8c8", "a2a4", "b4a3", "d5d6", "a3b2", "d6c7", "b2a1n"});
+    ASSERT_EQ(command(std::string("position fen ") + fen + " moves e1g1 e8c8 a2a4 b4a3 d5d6 a3b2 d6c7 b2a1n"), "");
+    EXPECT_EQ(history_count, 8);
+    for (int i = 0; i <= 8; i++) EXPECT_EQ(KeyHistory[i], keys[i]) << i;
+    EXPECT_EQ(Board.square[A1], BlackKnight);
+    EXPECT_EQ(Board.square[G1], WhiteKing);
+    EXPECT_EQ(Board.square[C8], BlackKing);
+    EXPECT_EQ(Board.square[A4], 0);  // taken en passant
+}
+
+TEST(Position, Without_Fen_Any_Position_Line_Gives_The_Start_Position) {
+    static const char* const lines[] = {"position", "position startpos", "position startpos moves",
+                                        "position startpos moves ", "positionxyz"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        command("position startpos moves e2e4");
+        ASSERT_EQ(history_count, 1);
+        EXPECT_EQ(command(line), "");
+        expect_start_position();
+    }
+}
+
+TEST(Position, Spaces_Around_Moves_Are_Accepted) {
+    static const char* const lines[] = {
+        "position startpos moves e2e4 e7e5",
+        "position startpos moves e2e4 e7e5 ",
+        "position startpos moves  e2e4    e7e5",
+        "position startpos moves e2e4 e7e5   ",
+        "position   startpos   moves e2e4 e7e5",
+    };
+    const std::vector<uint64_t> keys = keys_along(StartFen, {"e2e4", "e7e5"});
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(command(line), "");
+        EXPECT_EQ(history_count, 2);
+        EXPECT_EQ(PositionStack[0].key, keys[2]);
+    }
+}
+
+TEST(Position, Bad_Token_Ends_The_List_After_The_Previous_Move) {
+    struct Case {
+        const char* line;
+        int played;
+        const char* token;
+    };
+    static const Case cases[] = {
+        {"position startpos moves e2e4 e7e9 g1f3", 1, "e7e9"},
+        {"position startpos moves e2e4 i7i5", 1, "i7i5"},
+        {"position startpos moves e2e4 e7e5 g1", 2, "g1"},
+        {"position startpos moves e2e4 e7e", 1, "e7e"},
+        {"position startpos moves e2e5", 0, "e2e5"},          // not a legal move
+        {"position startpos moves e2e4 e2e4", 1, "e2e4"},     // no piece there
+        {"position startpos moves e2e4 e7e5 e1g1", 2, "e1g1"},  // castling through pieces
+        {"position startpos moves E2E4", 0, "E2E4"},
+        {"position fen k7/4P3/8/8/8/8/8/4K3 w - - 0 1 moves e7e8Q", 0, "e7e8Q"},  // no plain move to the last rank
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string out = command(c.line);
+        EXPECT_EQ(out, std::string("info string illegal move ") + c.token + ", position after the previous move\n");
+        EXPECT_EQ(history_count, c.played);
+        EXPECT_EQ(current, PositionStack);
+        EXPECT_EQ(KeyHistory[history_count], PositionStack[0].key);
+    }
+}
+
+TEST(Position, Refused_Fen_Keeps_The_Position_And_Its_Moves) {
+    command("position startpos moves e2e4 e7e5");
+    const uint64_t key = PositionStack[0].key;
+    const std::string out = command("position fen rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4");
+    EXPECT_EQ(out, "info string FEN refused, position kept: an unknown character in the piece placement\n");
+    EXPECT_EQ(PositionStack[0].key, key);
+    EXPECT_EQ(history_count, 2);
+    EXPECT_EQ(command("position fen 4k3/8/8/8/8/8/8/8 w - - 0 1"),
+              "info string FEN refused, position kept: White must have exactly one king\n");
+    EXPECT_EQ(PositionStack[0].key, key);
+}
+
+TEST(Position, Move_List_Stops_Before_The_Key_History_Runs_Out) {
+    std::string line = "position startpos moves";
+    for (int i = 0; i < 500; i++) line += " g1f3 g8f6 f3g1 f6g8";
+    const std::string out = command(line);
+    EXPECT_EQ(out.rfind("info string move list too long", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    EXPECT_LE(history_count, KeyHistorySize - 1 - StackSize);
+    EXPECT_GT(history_count, KeyHistorySize - 1 - StackSize - 4);
+    EXPECT_EQ(current, PositionStack);
+    // The knights came home every four plies: the keys repeat with that period.
+    for (int i = 4; i <= history_count; i++) ASSERT_EQ(KeyHistory[i], KeyHistory[i - 4]) << i;
+    EXPECT_EQ(KeyHistory[history_count], PositionStack[0].key);
+    command("position startpos");
+}
+
+TEST(Position, Through_The_Binary) {
+    int status = -1;
+    const std::string out = run_session(
+        "position startpos moves e2e4 e7e9\n"
+        "position fen 8/8/8 w - - 0 1\n"
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2 e8e7\n"
+        "isready\n",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out,
+              "Brisel 1.0a\n\n"
+              "info string illegal move e7e9, position after the previous move\n"
+              "info string FEN refused, position kept: the piece placement has fewer than 8 ranks\n"
+              "readyok\n");
+}
