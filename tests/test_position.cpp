@@ -153,18 +153,22 @@ TEST(Position, Move_List_Stops_Before_The_Key_History_Runs_Out) {
     command("position startpos");
 }
 
-TEST(Position, Through_The_Binary) {
-    int status = -1;
-    const std::string out = run_session(
-        "position startpos moves e2e4 e7e9\n"
-        "position fen 8/8/8 w - - 0 1\n"
-        "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2 e8e7\n"
-        "isready\n",
-        &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(out,
-              "Brisel 1.0a\n\n"
-              "info string illegal move e7e9, position after the previous move\n"
-              "info string FEN refused, position kept: the piece placement has fewer than 8 ranks\n"
-              "readyok\n");
+TEST(Position, Through_The_Binaries_Of_Both_Word_Sizes) {
+    for (const char* binary : {engine_binary(), peer_binary()}) {
+        if (!*binary) continue;
+        SCOPED_TRACE(binary);
+        int status = -1;
+        const std::string out = run_session(
+            "position startpos moves e2e4 e7e9\n"
+            "position fen 8/8/8 w - - 0 1\n"
+            "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2 e8e7\n"
+            "isready\n",
+            &status, 60000, binary);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out,
+                  "Brisel 1.0a\n\n"
+                  "info string illegal move e7e9, position after the previous move\n"
+                  "info string FEN refused, position kept: the piece placement has fewer than 8 ranks\n"
+                  "readyok\n");
+    }
 }

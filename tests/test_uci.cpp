@@ -1,5 +1,8 @@
 // The command loop through the real binary, and the options in-process.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -240,4 +243,35 @@ TEST(Uci, Parse_Number_Reads_A_Signed_Decimal_Prefix) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parse_number(c.text), c.value);
     }
+}
+
+TEST(Uci, Closed_Output_Does_Not_Kill_The_Engine) {
+    // Started with the default action for SIGPIPE, as a shell would start it,
+    // and with nobody reading its output.
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        execl(engine_binary(), engine_binary(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(out[0]);
+    const std::string input = "uci\nisready\nstop\nquit\n";
+    ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
