@@ -58,7 +58,8 @@ const char* parse_fen(const char* p, ParsedFen& out) {
                 out.square[rank * 8 + file] = static_cast<uint8_t>(code);
                 file++;
             } else {
-                return ch == '/' ? "a rank has fewer than 8 squares" : "an unknown character in the piece placement";
+                return ch == '/' || ch == ' ' ? "a rank has fewer than 8 squares"
+                                              : "an unknown character in the piece placement";
             }
             p++;
         }

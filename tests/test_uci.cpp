@@ -275,3 +275,42 @@ TEST(Uci, Closed_Output_Does_Not_Kill_The_Engine) {
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
+
+TEST(Uci, Ponderhit_Ends_The_Search_By_The_Time_Already_Used) {
+    struct Case {
+        int t, s, best_changed, best_stable, easy_move;
+        int stop;
+    };
+    static const Case cases[] = {
+        {1001, 1000, 1, 0, 0, 1}, {1000, 1000, 1, 0, 0, 0},  // t > s
+        {751, 1000, 0, 0, 0, 1},  {750, 1000, 0, 0, 0, 0},   // best move unchanged: 16t > 12s
+        {563, 1000, 1, 1, 0, 1},  {562, 1000, 1, 1, 0, 0},   // best move stable: 16t > 9s
+        {251, 1000, 1, 0, 1, 1},  {250, 1000, 1, 0, 1, 0},   // easy move: 16t > 4s
+        {0, 0, 1, 0, 0, 0},
+    };
+    const int saved_best = best_move, saved_valid = search_root_valid;
+    best_move = 0;
+    search_root_valid = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t " << c.t << " s " << c.s << " changed " << c.best_changed << " stable "
+                                        << c.best_stable << " easy " << c.easy_move);
+        iteration_time = c.t;
+        soft_limit = c.s;
+        best_changed = c.best_changed;
+        best_stable = c.best_stable;
+        easy_move = c.easy_move;
+        infinite = 1;
+        stop = 0;
+        testing::internal::CaptureStdout();
+        command("ponderhit");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(stop, c.stop);
+        EXPECT_EQ(infinite, 0);
+        EXPECT_EQ(out.rfind("info nodes ", 0), 0u) << out;  // idle: the report follows at once
+    }
+    best_move = saved_best;
+    search_root_valid = saved_valid;
+    iteration_time = soft_limit = best_changed = best_stable = easy_move = 0;
+    infinite = 1;
+    stop = 0;
+}
