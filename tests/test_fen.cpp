@@ -119,7 +119,7 @@ TEST(Fen, Castling_Rights_Without_King_And_Rook_At_Home_Are_Dropped) {
     };
     static const Case cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15},
-        {"r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", 10},  // white king off e1
+        {"r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", 10},   // white king off e1
         {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", 14},  // no rook on h1
         {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 7},   // no rook on a8
         {"r3k2b/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 13},   // a bishop on h8

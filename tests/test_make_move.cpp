@@ -187,7 +187,8 @@ TEST(MakeMove, Move_Sequences_Keep_Every_Field_Equal_To_A_Recomputation) {
         {"4k3/8/8/8/5pPr/8/8/4K3 b - g3 0 1", "f4g3 e1e2 h4a4"},
         {"b3k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6 a8h1"},
         // Every promotion kind, bishops on both square colours, for both sides.
-        {"8/PPPP3k/8/8/8/8/pppp3K/8 w - - 0 1", "a7a8q a2a1q b7b8b b2b1n c7c8b c2c1b d7d8r d2d1b a8a1 b1d2 d8d2 c1d2 h2g3"},
+        {"8/PPPP3k/8/8/8/8/pppp3K/8 w - - 0 1",
+         "a7a8q a2a1q b7b8b b2b1n c7c8b c2c1b d7d8r d2d1b a8a1 b1d2 d8d2 c1d2 h2g3"},
         {"8/PPPP3k/8/8/8/8/pppp3K/8 b - - 0 1", "a2a1r a7a8n b2b1b b7b8q c2c1n c7c8r d2d1q d7d8b"},
         // Promotions with capture.
         {"1n1nk3/P1P5/8/8/8/K7/5p1p/6N1 w - - 0 1", "a7b8q h2g1r c7d8n f2f1b"},

@@ -118,9 +118,8 @@ TEST(Notation, Text_Round_Trips_For_Every_Pair_Of_Squares) {
             char buffer[8];
             move_to_text(make_move(from, to), buffer);
             ASSERT_EQ(std::strlen(buffer), 4u);
-            const int expected = make_move(from, to, Board.square[from] >= WhiteKing && (to - from == 2 || from - to == 2)
-                                                         ? MoveCastle
-                                                         : 0);
+            const bool king_two_squares = Board.square[from] >= WhiteKing && (to - from == 2 || from - to == 2);
+            const int expected = make_move(from, to, king_two_squares ? MoveCastle : 0);
             ASSERT_EQ(move_from_text(buffer), expected) << buffer;
         }
     }

@@ -60,7 +60,8 @@ TEST(Position, Startpos_With_Moves_Plays_Them_And_Keeps_Every_Key) {
 
 TEST(Position, Fen_With_Moves_Plays_Special_Moves) {
     const char* const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-    const std::vector<uint64_t> keys = keys_along(fen, {"e1g1", "e8c8", "a2a4", "b4a3", "d5d6", "a3b2", "d6c7", "b2a1n"});
+    const std::vector<uint64_t> keys =
+        keys_along(fen, {"e1g1", "e8c8", "a2a4", "b4a3", "d5d6", "a3b2", "d6c7", "b2a1n"});
     ASSERT_EQ(command(std::string("position fen ") + fen + " moves e1g1 e8c8 a2a4 b4a3 d5d6 a3b2 d6c7 b2a1n"), "");
     EXPECT_EQ(history_count, 8);
     for (int i = 0; i <= 8; i++) EXPECT_EQ(KeyHistory[i], keys[i]) << i;
@@ -110,8 +111,8 @@ TEST(Position, Bad_Token_Ends_The_List_After_The_Previous_Move) {
         {"position startpos moves e2e4 i7i5", 1, "i7i5"},
         {"position startpos moves e2e4 e7e5 g1", 2, "g1"},
         {"position startpos moves e2e4 e7e", 1, "e7e"},
-        {"position startpos moves e2e5", 0, "e2e5"},          // not a legal move
-        {"position startpos moves e2e4 e2e4", 1, "e2e4"},     // no piece there
+        {"position startpos moves e2e5", 0, "e2e5"},            // not a legal move
+        {"position startpos moves e2e4 e2e4", 1, "e2e4"},       // no piece there
         {"position startpos moves e2e4 e7e5 e1g1", 2, "e1g1"},  // castling through pieces
         {"position startpos moves E2E4", 0, "E2E4"},
         {"position fen k7/4P3/8/8/8/8/8/4K3 w - - 0 1 moves e7e8Q", 0, "e7e8Q"},  // no plain move to the last rank

@@ -55,7 +55,8 @@ TEST(Tables, Magic_Lookup_Equals_Ray_Walk_For_Every_Subset_Of_Every_Mask) {
         const int bishop_bits = popcount(BishopMask[sq]), rook_bits = popcount(RookMask[sq]);
         for (uint32_t i = 0; i < (1u << bishop_bits); i++) {
             const Bitboard occ = subset(BishopMask[sq], i);
-            ASSERT_EQ(bishop_attacks(sq, occ), bishop_attacks_slow(sq, occ)) << "bishop square " << sq << " subset " << i;
+            ASSERT_EQ(bishop_attacks(sq, occ), bishop_attacks_slow(sq, occ))
+                << "bishop square " << sq << " subset " << i;
         }
         for (uint32_t i = 0; i < (1u << rook_bits); i++) {
             const Bitboard occ = subset(RookMask[sq], i);
@@ -230,5 +231,6 @@ TEST(Tables, Fen_Letter_Table) {
     for (int c = 0; c < 256; c++)
         if (PieceFromChar[c]) set++;
     EXPECT_EQ(set, 12);
-    for (int i = 0; i < 12; i++) EXPECT_EQ(PieceFromChar[static_cast<unsigned char>(letters[i])], codes[i]) << letters[i];
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(PieceFromChar[static_cast<unsigned char>(letters[i])], codes[i]) << letters[i];
 }
