@@ -32,7 +32,14 @@ fi
 cmake -S . -B build/m32 -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_BENCHMARKS=OFF >/dev/null
 cmake --build build/m32 -j "$jobs"
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_PEER_BINARY="$PWD/build/m32/brisel" >/dev/null
+# Trace builds of both word sizes (engine only), for the trace tests.
+cmake -S . -B build/trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_TRACE=ON -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF >/dev/null
+cmake --build build/trace -j "$jobs"
+cmake -S . -B build/m32-trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_TRACE=ON -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF >/dev/null
+cmake --build build/m32-trace -j "$jobs"
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_PEER_BINARY="$PWD/build/m32/brisel" \
+  -DBRISEL_TRACE_BINARY="$PWD/build/trace/brisel" -DBRISEL_TRACE_PEER_BINARY="$PWD/build/m32-trace/brisel" >/dev/null
 cmake --build build/release -j "$jobs"
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_SANITIZE=ON -DBRISEL_BENCHMARKS=OFF >/dev/null

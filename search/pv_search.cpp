@@ -49,7 +49,7 @@ int pv_extension(int move) {
     return Board.square[to] >= CaptureExtensionThreshold[Board.square[from]] ? 1 : 0;
 }
 
-int pv_search(int alpha, int beta, int depth) {
+static int pv_search_node(int alpha, int beta, int depth) {
     PositionRecord* const r = current;
     const int ply = stack_index();
     if (ply - MateValue >= beta) return beta;
@@ -165,4 +165,9 @@ int pv_search(int alpha, int beta, int depth) {
     }
     store_upper(alpha, depth);
     return alpha;
+}
+
+int pv_search(int alpha, int beta, int depth) {
+    TRACE_ENTER("pv_search", depth, alpha, beta, "0");
+    return TRACE_LEAVE("pv_search", pv_search_node(alpha, beta, depth));
 }

@@ -42,7 +42,7 @@ bool is_draw_by_rule() {
     return false;
 }
 
-int q_search(int beta, int depth, int flags) {
+static int q_search_node(int beta, int depth, int flags) {
     PositionRecord* const r = current;
     const int ply = stack_index();
     if (flags & CheckDraw) {
@@ -124,7 +124,12 @@ int q_search(int beta, int depth, int flags) {
     return beta - 1;
 }
 
-int q_evasion(int beta, int depth, int flags) {
+int q_search(int beta, int depth, int flags) {
+    TRACE_ENTER("q_search", depth, beta - 1, beta, trace_flags(flags));
+    return TRACE_LEAVE("q_search", q_search_node(beta, depth, flags));
+}
+
+static int q_evasion_node(int beta, int depth, int flags) {
     PositionRecord* const r = current;
     const int ply = stack_index();
     if (flags & CheckDraw) {
@@ -177,7 +182,12 @@ int q_evasion(int beta, int depth, int flags) {
     return beta - 1;
 }
 
-int pv_q_search(int alpha, int beta, int depth) {
+int q_evasion(int beta, int depth, int flags) {
+    TRACE_ENTER("q_evasion", depth, beta - 1, beta, trace_flags(flags));
+    return TRACE_LEAVE("q_evasion", q_evasion_node(beta, depth, flags));
+}
+
+static int pv_q_search_node(int alpha, int beta, int depth) {
     PositionRecord* const r = current;
     const int ply = stack_index();
     if (ply - MateValue >= beta) return beta;
@@ -292,4 +302,9 @@ int pv_q_search(int alpha, int beta, int depth) {
     if (alpha > alpha_received) store_lower(r->move, alpha, depth);
     store_upper(alpha, depth);
     return alpha;
+}
+
+int pv_q_search(int alpha, int beta, int depth) {
+    TRACE_ENTER("pv_q_search", depth, alpha, beta, "0");
+    return TRACE_LEAVE("pv_q_search", pv_q_search_node(alpha, beta, depth));
 }

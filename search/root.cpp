@@ -135,7 +135,7 @@ uint32_t* build_root_list() {
     return out;
 }
 
-int search_root(int alpha, int beta, int depth) {
+static int search_root_node(int alpha, int beta, int depth) {
     best_stable = 1;
     print_depth_line(depth);
     const int alpha_received = alpha;
@@ -186,7 +186,12 @@ int search_root(int alpha, int beta, int depth) {
     return alpha;
 }
 
-int search_multipv(int depth) {
+int search_root(int alpha, int beta, int depth) {
+    TRACE_ENTER("search_root", depth, alpha, beta, "0");
+    return TRACE_LEAVE("search_root", search_root_node(alpha, beta, depth));
+}
+
+static int search_multipv_node(int depth) {
     print_depth_line(depth);
     int worst = MateValue;
     PositionRecord* const root = PositionStack;
@@ -230,6 +235,11 @@ int search_multipv(int depth) {
         }
     }
     return root->score;
+}
+
+int search_multipv(int depth) {
+    TRACE_ENTER("search_multipv", depth, -MateValue, MateValue, "0");
+    return TRACE_LEAVE("search_multipv", search_multipv_node(depth));
 }
 
 // Iterative deepening from one ply on, with aspiration windows from seven.

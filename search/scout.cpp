@@ -88,7 +88,7 @@ int fail_high(int move, int beta, int depth, bool from_hash_move) {
 
 }  // namespace
 
-int scout(int beta, int depth, int flags) {
+static int scout_node(int beta, int depth, int flags) {
     if (nodes > poll_nodes + PollInterval) {
         poll_nodes = nodes;
         check_input(1);
@@ -245,7 +245,12 @@ int scout(int beta, int depth, int flags) {
     return fail_high(0, beta, depth, false);
 }
 
-int scout_evasion(int beta, int depth, int flags) {
+int scout(int beta, int depth, int flags) {
+    TRACE_ENTER("scout", depth, beta - 1, beta, trace_flags(flags));
+    return TRACE_LEAVE("scout", scout_node(beta, depth, flags));
+}
+
+static int scout_evasion_node(int beta, int depth, int flags) {
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
     PositionRecord* const r = current;
@@ -286,7 +291,12 @@ int scout_evasion(int beta, int depth, int flags) {
     return beta - 1;
 }
 
-int exclude_search(int beta, int depth, int excluded) {
+int scout_evasion(int beta, int depth, int flags) {
+    TRACE_ENTER("scout_evasion", depth, beta - 1, beta, trace_flags(flags));
+    return TRACE_LEAVE("scout_evasion", scout_evasion_node(beta, depth, flags));
+}
+
+static int exclude_search_node(int beta, int depth, int excluded) {
     current->stage = side_in_check() ? StageGenEvasions : StageGenCaptures;
     for (int m; (m = next_move());) {
         if (m == excluded) continue;
@@ -296,6 +306,11 @@ int exclude_search(int beta, int depth, int excluded) {
         if (v >= beta) return beta;
     }
     return beta - 1;
+}
+
+int exclude_search(int beta, int depth, int excluded) {
+    TRACE_ENTER("exclude_search", depth, beta - 1, beta, trace_move(excluded));
+    return TRACE_LEAVE("exclude_search", exclude_search_node(beta, depth, excluded));
 }
 
 int gives_check(int move) {

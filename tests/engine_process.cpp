@@ -23,7 +23,7 @@ long long monotonic_ms() {
 const char* engine_binary() { return BRISEL_BINARY; }
 const char* peer_binary() { return BRISEL_PEER_BINARY; }
 
-bool start_engine(EngineProcess& e, const char* binary) {
+bool start_engine(EngineProcess& e, const char* binary, const char* stderr_path) {
     signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
     if (pipe(in) != 0) return false;
@@ -37,6 +37,13 @@ bool start_engine(EngineProcess& e, const char* binary) {
         close(in[1]);
         close(out[0]);
         close(out[1]);
+        if (stderr_path) {
+            const int fd = open(stderr_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+                dup2(fd, 2);
+                close(fd);
+            }
+        }
         execl(binary, binary, static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -17,7 +17,8 @@ struct EngineProcess {
 const char* engine_binary();
 const char* peer_binary();  // "" when none was configured
 
-bool start_engine(EngineProcess& e, const char* binary = engine_binary());
+// stderr_path: where the engine's standard error goes (nullptr: inherited).
+bool start_engine(EngineProcess& e, const char* binary = engine_binary(), const char* stderr_path = nullptr);
 void send_line(EngineProcess& e, const std::string& line);  // appends LF
 void send_raw(EngineProcess& e, const std::string& bytes);
 void close_input(EngineProcess& e);

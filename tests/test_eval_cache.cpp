@@ -72,13 +72,28 @@ TEST(EvaluationCache, Evaluate_After_Compute_Attacks_Runs_In_Full) {
         evaluate();
         std::memcpy(&first, current, sizeof first);
         current->eval_key = current->key ^ 1;  // last evaluated for another position
+        scribble_evaluation(current);
         compute_attacks();
-        // compute_attacks is still a placeholder on this branch: clear the
-        // key by hand as it will.
-        current->eval_key = 0;
         EXPECT_EQ(current->eval_key, 0u);
+        EXPECT_EQ(current->att[White], first.att[White]);
+        EXPECT_EQ(current->att[Black], first.att[Black]);
+        EXPECT_EQ(current->patt[White], first.patt[White]);
+        EXPECT_EQ(current->patt[Black], first.patt[Black]);
         scribble_evaluation(current);
         evaluate();
+        EXPECT_EQ(std::memcmp(&first, current, sizeof first), 0);
+    }
+    setup_position(StartFen);
+}
+
+TEST(EvaluationCache, Compute_Attacks_After_Evaluate_Changes_Nothing) {
+    static PositionRecord first;
+    for (const char* fen : CacheFens) {
+        SCOPED_TRACE(fen);
+        ASSERT_EQ(setup_position(fen), nullptr);
+        evaluate();
+        std::memcpy(&first, current, sizeof first);
+        compute_attacks();
         EXPECT_EQ(std::memcmp(&first, current, sizeof first), 0);
     }
     setup_position(StartFen);

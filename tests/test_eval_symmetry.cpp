@@ -112,6 +112,23 @@ std::string random_placement(std::mt19937& rng) {
 
 }  // namespace
 
+TEST(EvaluationSymmetry, Mirrored_Positions_Of_Random_Play_Evaluate_Alike) {
+    std::mt19937 rng(1357);
+    Move list[LegalListSize];
+    int checked = 0;
+    for (int game = 0; game < 40 && !HasFailure(); game++) {
+        ASSERT_EQ(setup_position(StartFen), nullptr);
+        for (int ply = 0; ply < 100 && !HasFailure(); ply++) {
+            const int count = gen_legal(list);
+            if (count == 0) break;
+            do_move(list[rng() % count]);
+            if (check_mirror("random play, game " + std::to_string(game) + " ply " + std::to_string(ply))) checked++;
+        }
+    }
+    EXPECT_GT(checked, 3000);
+    setup_position(StartFen);
+}
+
 TEST(EvaluationSymmetry, Mirrored_Random_Placements_Evaluate_Alike) {
     std::mt19937 rng(20240611);
     int checked = 0, unusual = 0, pawn_endings = 0;

@@ -1,0 +1,44 @@
+// The node trace: one line per entry into and return from every searcher,
+// so that two searches can be compared node by node with diff or cmp.
+#include "search/search.h"
+
+#ifdef BRISEL_TRACE
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "protocol/protocol.h"
+
+namespace {
+
+char flags_text[16];
+char move_text[2][8];
+int move_slot;
+
+}  // namespace
+
+const char* trace_flags(int flags) {
+    std::snprintf(flags_text, sizeof flags_text, "%x", static_cast<unsigned>(flags) & 0xFFFF0000u);
+    return flags_text;
+}
+
+const char* trace_move(int move) {
+    char* text = move_text[move_slot ^= 1];
+    if (move == 0) {
+        text[0] = '0', text[1] = '0', text[2] = '0', text[3] = '0', text[4] = 0;
+    } else {
+        move_to_text(move, text);
+    }
+    return text;
+}
+
+void trace_enter(const char* name, int depth, int alpha, int beta, const char* flags) {
+    std::fprintf(stderr, "> %s %d %d %d %d %s %" PRIu64 "\n", name, stack_index(), depth, alpha, beta, flags, nodes);
+}
+
+int trace_leave(const char* name, int value) {
+    std::fprintf(stderr, "< %s %d %d %s\n", name, stack_index(), value, trace_move(current->move));
+    return value;
+}
+
+#endif
