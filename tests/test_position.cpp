@@ -46,7 +46,9 @@ void expect_start_position() {
 
 TEST(Position, Startpos_With_Moves_Plays_Them_And_Keeps_Every_Key) {
     const std::vector<uint64_t> keys = keys_along(StartFen, {"e2e4", "e7e5", "g1f3"});
+    const uint64_t nodes_before = nodes;
     ASSERT_EQ(command("position startpos moves e2e4 e7e5 g1f3"), "");
+    EXPECT_EQ(nodes, nodes_before + 3);  // one per listed move
     EXPECT_EQ(current, PositionStack);
     EXPECT_EQ(PositionStack[0].turn, Black);
     EXPECT_EQ(history_count, 3);
@@ -163,13 +165,15 @@ TEST(Position, Through_The_Binaries_Of_Both_Word_Sizes) {
             "position startpos moves e2e4 e7e9\n"
             "position fen 8/8/8 w - - 0 1\n"
             "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2 e8e7\n"
-            "isready\n",
+            "isready\n"
+            "stop\n",
             &status, 60000, binary);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(out,
                   "Brisel 1.0a\n\n"
                   "info string illegal move e7e9, position after the previous move\n"
                   "info string FEN refused, position kept: the piece placement has fewer than 8 ranks\n"
-                  "readyok\n");
+                  "readyok\n"
+                  "info nodes 3\n");  // one per move made: e2e4, e1e2, e8e7
     }
 }
