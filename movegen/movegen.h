@@ -68,11 +68,16 @@ constexpr int LegalListSize = 256;
 
 // Writes every legal move of the current position (all promotion kinds, and
 // the en-passant captures the evasion generator leaves out) and returns how
-// many.  The current record's att and patt are refreshed.
+// many.  The current record's att and patt are refreshed.  Each move is tested
+// by making it, so in the last stack record (no record left) it writes none.
 int gen_legal(Move* list);
 
 // True when the king of `colour` is attacked in the position on the board.
 bool king_attacked(int colour);
 
+// Legal move paths of the given length from the current position (1 for a
+// depth below 1); the position is left as it was.  0 when the paths would
+// need records beyond the position stack.
 uint64_t perft(int depth);
+// "perft <depth>": one line per root move, an empty line, the total.
 void perft_command();

@@ -46,11 +46,25 @@ inline bool legal_after(int move, int mover) {
     return legal;
 }
 
-// Legal moves at the last ply, counted without making moves: the generators
-// never move the king into an attacked square, and their other moves are
-// legal unless the piece is pinned and leaves its line (en passant, which can
-// uncover a rank, is made and tested).
-uint64_t count_leaves() {
+// Appends a legal move and, for a queen promotion, the other three pieces.
+inline int add_legal(int move, Move* out, int n) {
+    out[n++] = static_cast<Move>(move);
+    if (is_promotion(move)) {
+        const int base = move & 0x0FFF;
+        const int bishop = square_is_light(move_to(move)) ? MovePromoLightBishop : MovePromoDarkBishop;
+        out[n++] = static_cast<Move>(base | MovePromoKnight);
+        out[n++] = static_cast<Move>(base | MovePromoRook);
+        out[n++] = static_cast<Move>(base | bishop);
+    }
+    return n;
+}
+
+// The legal moves (with the under-promotions, in the order gen_legal gives
+// them), found without making each move: the generators never move the king
+// into an attacked square, and their other moves are legal unless the piece
+// is pinned and leaves its line.  En passant, which can uncover a rank, is
+// made and tested.
+int fast_legal(Move* out) {
     compute_attacks();
     const int c = current->turn, e = c ^ 1;
     const int k = king_square(c);
@@ -69,7 +83,7 @@ uint64_t count_leaves() {
         if (between && !more_than_one(between) && (between & own)) pinned |= between;
     }
 
-    uint64_t count = 0;
+    int n = 0;
     for (const uint32_t* p = list; p < end; p++) {
         const int move = static_cast<int>(*p & 0xFFFF);
         const int from = move_from(move);
@@ -80,15 +94,15 @@ uint64_t count_leaves() {
             legal = true;
         else
             legal = (LineThrough[k][from] & bit(move_to(move))) != 0;
-        if (legal) count += is_promotion(move) ? 4 : 1;  // and the three under-promotions
+        if (legal) n = add_legal(move, out, n);
     }
-    return count;
+    return n;
 }
 
 uint64_t count_paths(int depth) {
-    if (depth == 1) return count_leaves();
     Move list[LegalListSize];
-    const int n = gen_legal(list);
+    const int n = fast_legal(list);
+    if (depth == 1) return static_cast<uint64_t>(n);
     uint64_t total = 0;
     for (int i = 0; i < n; i++) {
         do_move(list[i]);
@@ -118,19 +132,11 @@ int gen_legal(Move* out) {
     uint32_t* end = pseudo_legal(list, in_check);
     if (in_check && current->ep_square != 0) end = missing_en_passant(list, end);
 
+    // The generators promote to a queen only; the other pieces are added.
     int n = 0;
     for (const uint32_t* p = list; p < end; p++) {
         const int move = static_cast<int>(*p & 0xFFFF);
-        if (!legal_after(move, c)) continue;
-        out[n++] = static_cast<Move>(move);
-        if (is_promotion(move)) {
-            // The generators promote to a queen only; add the other pieces.
-            const int base = move & 0x0FFF;
-            const int bishop = square_is_light(move_to(move)) ? MovePromoLightBishop : MovePromoDarkBishop;
-            out[n++] = static_cast<Move>(base | MovePromoKnight);
-            out[n++] = static_cast<Move>(base | MovePromoRook);
-            out[n++] = static_cast<Move>(base | bishop);
-        }
+        if (legal_after(move, c)) n = add_legal(move, out, n);
     }
     return n;
 }

@@ -7,11 +7,37 @@
 
 namespace {
 
-// 256 * cutoffs / tries of the move's history entry.
-inline int history_score(int piece, int to) {
-    const int h = History[piece][to];
-    return (h & 0xFF00) / (h & 0x00FF);
+// The quotient (h & 0xFF00) / (h & 0xFF) of a history entry, taken by a
+// multiplication with the rounded-up reciprocal 2^32 / tries, which is exact
+// for every 16-bit dividend (checked below for all of them).
+struct Reciprocals {
+    uint64_t of[256];
+};
+
+constexpr Reciprocals make_reciprocals() {
+    Reciprocals r{};
+    for (uint64_t d = 1; d < 256; d++) r.of[d] = ((uint64_t(1) << 32) + d - 1) / d;
+    return r;
 }
+
+constexpr Reciprocals TriesReciprocal = make_reciprocals();
+
+constexpr int quotient(int h) {
+    return static_cast<int>((static_cast<uint64_t>(h & 0xFF00) * TriesReciprocal.of[h & 0xFF]) >> 32);
+}
+
+constexpr bool quotients_exact() {
+    for (int cutoffs = 0; cutoffs < 256; cutoffs++)
+        for (int tries = 1; tries < 256; tries++) {
+            const int h = cutoffs << 8 | tries;
+            if (quotient(h) != (h & 0xFF00) / (h & 0xFF)) return false;
+        }
+    return true;
+}
+static_assert(quotients_exact(), "the reciprocal division must equal the integer division");
+
+// 256 * cutoffs / tries of the move's history entry.
+inline int history_score(int piece, int to) { return quotient(History[piece][to]); }
 
 inline uint32_t* add_quiet(int piece, int from, int to, int kind, uint32_t* list) {
     *list++ = scored_move(make_move(from, to, kind), history_score(piece, to));
