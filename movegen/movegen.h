@@ -68,8 +68,9 @@ constexpr int LegalListSize = 256;
 
 // Writes every legal move of the current position (all promotion kinds, and
 // the en-passant captures the evasion generator leaves out) and returns how
-// many.  The current record's att and patt are refreshed.  Each move is tested
-// by making it, so in the last stack record (no record left) it writes none.
+// many.  The current record's att and patt are refreshed; nodes is left as
+// it was.  Each move is tested by making it, so in the last stack record (no
+// record left) it writes none.
 int gen_legal(Move* list);
 
 // True when the king of `colour` is attacked in the position on the board.

@@ -132,12 +132,15 @@ int gen_legal(Move* out) {
     uint32_t* end = pseudo_legal(list, in_check);
     if (in_check && current->ep_square != 0) end = missing_en_passant(list, end);
 
-    // The generators promote to a queen only; the other pieces are added.
+    // The generators promote to a queen only; the other pieces are added.  The
+    // moves made to test legality are not counted as nodes.
+    const uint64_t nodes_before = nodes;
     int n = 0;
     for (const uint32_t* p = list; p < end; p++) {
         const int move = static_cast<int>(*p & 0xFFFF);
         if (legal_after(move, c)) n = add_legal(move, out, n);
     }
+    nodes = nodes_before;
     return n;
 }
 

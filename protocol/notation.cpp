@@ -94,11 +94,8 @@ void position_command() {
             std::fflush(stdout);
             return;
         }
-        // The legality test makes moves of its own; only the listed moves count as made.
-        const uint64_t nodes_before = nodes;
         Move legal[LegalListSize];
         const int count = gen_legal(legal);
-        nodes = nodes_before;
         const int move = len >= 4 ? move_from_text(token) : 0;
         bool found = false;
         for (int i = 0; i < count && !found; i++) found = legal[i] == move && move != 0;

@@ -46,11 +46,8 @@ void pv_line_text() {
 // played there.
 bool best_move_fits() {
     if (!search_root_valid || PositionStack[0].key != search_root_key) return false;
-    // The legality test makes moves of its own; they do not count as nodes.
-    const uint64_t nodes_before = nodes;
     Move legal[LegalListSize];
     const int n = gen_legal(legal);
-    nodes = nodes_before;
     for (int i = 0; i < n; i++)
         if (legal[i] == best_move) return true;
     return false;
