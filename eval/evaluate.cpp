@@ -3,7 +3,7 @@
 // phase, the material balance and the scaling of the result.
 #include <algorithm>
 
-#include "eval/terms.h"
+#include "eval/eval.h"
 #include "movegen/movegen.h"
 
 // By the number of attackers the weaker side has on the stronger side's king

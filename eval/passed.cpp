@@ -1,7 +1,7 @@
 // Passed pawns against the pieces: the rule of the square when the defender
 // has only king and pawns, otherwise a free and covered path, an own rook in
 // front, and a rook-file pawn against knights.
-#include "eval/terms.h"
+#include "eval/eval.h"
 
 namespace {
 

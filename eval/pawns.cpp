@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "eval/terms.h"
+#include "eval/eval.h"
 
 PawnEntry PawnHash[PawnHashSize];
 PawnEntry* pawn_entry = PawnHash;

@@ -3,7 +3,7 @@
 // the attacks on the enemy king's zone, which end the side as king safety.
 #include <algorithm>
 
-#include "eval/terms.h"
+#include "eval/eval.h"
 
 // By attacker count 0..15.
 const int KingAttackScale[16] = {0, 1, 4, 8, 13, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
