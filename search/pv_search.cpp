@@ -51,14 +51,9 @@ int pv_extension(int move) {
 
 static int pv_search_node(int alpha, int beta, int depth) {
     PositionRecord* const r = current;
+    int result;
+    if (pv_entry(alpha, beta, &result)) return result;
     const int ply = stack_index();
-    if (ply - MateValue >= beta) return beta;
-    if (alpha >= MateValue - ply) return alpha;
-    if (ply >= LastStackIndex) {
-        evaluate();
-        return r->score;
-    }
-    if (is_draw_by_rule()) return 0;
     const int alpha_received = alpha;
     alpha = std::max(alpha, ply - MateValue);
 

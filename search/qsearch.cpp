@@ -44,21 +44,12 @@ bool is_draw_by_rule() {
 
 static int q_search_node(int beta, int depth, int flags) {
     PositionRecord* const r = current;
-    const int ply = stack_index();
-    if (flags & CheckDraw) {
-        if (ply - MateValue >= beta) return beta;
-        if (MateValue - ply < beta) return beta - 1;
-    }
-    if (ply >= LastStackIndex) {
-        evaluate();
-        return r->score;
-    }
-    if ((flags & CheckDraw) && is_draw_by_rule()) return 0;
+    int result;
+    if (zero_window_entry(beta, flags, &result)) return result;
 
     HashHit hit = {flags & 0xFFFF, 0, -MateValue};
     r->move = static_cast<uint16_t>(hit.move);
-    int cut;
-    if ((flags & ProbeHash) && cut_probe(beta, depth, false, &cut, &hit)) return cut;
+    if ((flags & ProbeHash) && cut_probe(beta, depth, false, &result, &hit)) return result;
     if (flags & Evaluate) evaluate();
     if (side_attacks_king()) return IllegalValue;
     if (side_in_check()) return q_evasion(beta, depth, hit.move);
@@ -131,21 +122,12 @@ int q_search(int beta, int depth, int flags) {
 
 static int q_evasion_node(int beta, int depth, int flags) {
     PositionRecord* const r = current;
-    const int ply = stack_index();
-    if (flags & CheckDraw) {
-        if (ply - MateValue >= beta) return beta;
-        if (MateValue - ply < beta) return beta - 1;
-    }
-    if (ply >= LastStackIndex) {
-        evaluate();
-        return r->score;
-    }
-    if ((flags & CheckDraw) && is_draw_by_rule()) return 0;
+    int result;
+    if (zero_window_entry(beta, flags, &result)) return result;
 
     HashHit hit = {flags & 0xFFFF, 0, -MateValue};
     r->move = static_cast<uint16_t>(hit.move);
-    int cut;
-    if ((flags & ProbeHash) && cut_probe(beta, depth, false, &cut, &hit)) return cut;
+    if ((flags & ProbeHash) && cut_probe(beta, depth, false, &result, &hit)) return result;
     if (flags & Evaluate) compute_attacks();
     if (side_attacks_king()) return IllegalValue;
     const int d = child_depth(depth, 1);
@@ -189,14 +171,9 @@ int q_evasion(int beta, int depth, int flags) {
 
 static int pv_q_search_node(int alpha, int beta, int depth) {
     PositionRecord* const r = current;
+    int result;
+    if (pv_entry(alpha, beta, &result)) return result;
     const int ply = stack_index();
-    if (ply - MateValue >= beta) return beta;
-    if (alpha >= MateValue - ply) return alpha;
-    if (ply >= LastStackIndex) {
-        evaluate();
-        return r->score;
-    }
-    if (is_draw_by_rule()) return 0;
     const int alpha_received = alpha;
     if (alpha < ply - MateValue) alpha = ply - MateValue;
 

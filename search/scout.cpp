@@ -36,21 +36,6 @@ inline void history_add(uint16_t& e, int amount) {
     e = static_cast<uint16_t>(e + amount);
 }
 
-// Entry checks of a zero-window node; true with *result when they decide.
-inline bool zero_window_entry(int beta, int flags, int* result) {
-    const int ply = stack_index();
-    if (flags & CheckDraw) {
-        if (ply - MateValue >= beta) return *result = beta, true;
-        if (MateValue - ply < beta) return *result = beta - 1, true;
-    }
-    if (ply >= LastStackIndex) {
-        evaluate();
-        return *result = current->score, true;
-    }
-    if ((flags & CheckDraw) && is_draw_by_rule()) return *result = 0, true;
-    return false;
-}
-
 // Any piece besides pawns and kings on the board.  The masked index of an
 // unusual material count may lie beyond the table; such a position always
 // has pieces.

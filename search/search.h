@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/eval.h"
 
 // ---------------------------------------------------------------------------
 // Search conventions
@@ -187,6 +188,36 @@ inline bool side_attacks_king() {
 inline bool side_in_check() { return (current->att[current->turn ^ 1] & Board.bb[current->turn | 14]) != 0; }
 // The fifty-move rule (counter above 100) or a repetition within the counter.
 bool is_draw_by_rule();
+
+// Entry checks of a zero-window node: the ply limit always; mate distance,
+// the fifty-move rule and repetition when CheckDraw is set.  True when they
+// decide the node, with its value in *result.
+inline bool zero_window_entry(int beta, int flags, int* result) {
+    const int ply = stack_index();
+    if (flags & CheckDraw) {
+        if (ply - MateValue >= beta) return *result = beta, true;
+        if (MateValue - ply < beta) return *result = beta - 1, true;
+    }
+    if (ply >= LastStackIndex) {
+        evaluate();
+        return *result = current->score, true;
+    }
+    if ((flags & CheckDraw) && is_draw_by_rule()) return *result = 0, true;
+    return false;
+}
+
+// The same for a node with a real window (always all of them).
+inline bool pv_entry(int alpha, int beta, int* result) {
+    const int ply = stack_index();
+    if (ply - MateValue >= beta) return *result = beta, true;
+    if (alpha >= MateValue - ply) return *result = alpha, true;
+    if (ply >= LastStackIndex) {
+        evaluate();
+        return *result = current->score, true;
+    }
+    if (is_draw_by_rule()) return *result = 0, true;
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 // Root search and iterative deepening
