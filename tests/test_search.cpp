@@ -94,6 +94,7 @@ TEST_F(Search, Repetitions_Through_The_Position_Command_Score_Zero) {
         {" moves e1f1 e8f8", false, nullptr},
         {" moves e1f1 e8f8 f1e1 f8e8", true, nullptr},              // the root repeats the setup
         {" moves e1f1 e8f8 f1e1 f8e8 e1f1 e8f8 f1e1 f8e8", true, nullptr},
+        {" moves e1f1 e8f8 f1f2 f8f7 f2e1 f7e8", true, nullptr},   // 6 plies back
         {" moves e1f1 e8f8 f1e1", true, "f8e8"},                    // Black, lost, repeats at once
     };
     for (const auto& row : rows) {
@@ -106,7 +107,9 @@ TEST_F(Search, Repetitions_Through_The_Position_Command_Score_Zero) {
         } else {
             EXPECT_GT(v, 500) << "the queen is worth more than that";
         }
-        if (row.best) EXPECT_EQ(move_text(PositionStack[0].move), row.best);
+        if (row.best) {
+            EXPECT_EQ(move_text(PositionStack[0].move), row.best);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "search_test_util.h"
@@ -283,24 +284,32 @@ TEST_F(TranspositionTable, Walk_Pv_Writes_At_Most_Its_Capacity_Then_The_Terminat
 }
 
 TEST_F(TranspositionTable, Walk_Pv_Ends_A_Repeating_Line_After_The_Repeating_Move) {
-    // Knights out and back: the tables hold a cycle, the walk must stop it.
-    // The test looks 4 plies back only for distances below the fifty-move
-    // counter, so with a counter of 0 at the root the first return to it is
-    // not yet seen, the next repetition is.
+    // The tables hold a cycle of moves, the walk must stop it.  It looks 4,
+    // 6, ... plies back only for distances below the fifty-move counter, so
+    // with a counter of 0 at the root the first return to it is not yet
+    // seen, the next repetition is.
+    const char* const Knights = StartFen;  // knights out and back: 4 plies
+    const char* const Triangles = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";  // rook and king triangles: 6 plies
+    const std::vector<const char*> four = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    const std::vector<const char*> six = {"a1a2", "e8d8", "a2a3", "d8d7", "a3a1", "d7e8"};
     const struct {
+        const char* fen;
+        const std::vector<const char*>& cycle;
         int root_fifty;
         std::vector<std::string> line;
     } rows[] = {
-        {0, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3"}},
-        {1, {"g1f3", "g8f6", "f3g1", "f6g8"}},
-        {30, {"g1f3", "g8f6", "f3g1", "f6g8"}},
+        {Knights, four, 0, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3"}},
+        {Knights, four, 1, {"g1f3", "g8f6", "f3g1", "f6g8"}},
+        {Knights, four, 30, {"g1f3", "g8f6", "f3g1", "f6g8"}},
+        {Triangles, six, 0, {"a1a2", "e8d8", "a2a3", "d8d7", "a3a1", "d7e8", "a1a2"}},
+        {Triangles, six, 1, {"a1a2", "e8d8", "a2a3", "d8d7", "a3a1", "d7e8"}},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.root_fifty);
+        SCOPED_TRACE(std::string(row.fen) + ", fifty " + std::to_string(row.root_fifty));
         clear_hash();
-        setup_position(StartFen);
+        setup_position(row.fen);
         current->fifty = static_cast<uint8_t>(row.root_fifty);
-        store_line({"g1f3", "g8f6", "f3g1", "f6g8"}, 20);
+        store_line(row.cycle, 20);
         EXPECT_EQ(walk(64), row.line);
     }
 }
