@@ -51,7 +51,7 @@ TEST_F(SearchRules, Pv_Extension_By_Passed_Pawns_Captures_And_King_Moves) {
     }
 }
 
-TEST_F(SearchRules, Gives_Check_Sees_Direct_And_Discovered_Checks_As_Designed) {
+TEST_F(SearchRules, Gives_Check_Sees_Direct_And_Discovered_Checks) {
     const struct {
         const char* fen;
         const char* move;

@@ -187,7 +187,7 @@ class TranspositionTable : public testing::Test {
 
 }  // namespace
 
-TEST_F(TranspositionTable, Bound_Stores_Fill_And_Replace_Bucket_Entries_As_Designed) {
+TEST_F(TranspositionTable, Bound_Stores_Fill_And_Replace_Bucket_Entries_By_Age_And_Depth) {
     HashEntry* const bucket = hash_bucket(BucketKeyHigh);
     for (const BucketCase& c : BucketCases) {
         SCOPED_TRACE(c.name);
@@ -216,7 +216,7 @@ TEST_F(TranspositionTable, Bucket_Starts_Are_Four_Aligned_Entries_Of_One_Cache_L
     }
 }
 
-TEST_F(TranspositionTable, Store_Pv_Fills_And_Replaces_Window_Entries_As_Designed) {
+TEST_F(TranspositionTable, Store_Pv_Fills_And_Replaces_Window_Entries_By_Age_And_Depth) {
     PvEntry* const window = pv_window(BucketKeyHigh);
     for (const PvCase& c : PvCases) {
         SCOPED_TRACE(c.name);
