@@ -1,0 +1,82 @@
+// Helpers shared by the search tests: a clean slate for a search (every table
+// the searchers read reset), positions through the position command, moves
+// from text, and a snapshot of the state a search must leave as it found it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+
+// The input poll of scout would read the test's standard input; with the last
+// poll this close to the end of the counter's range it never comes due.
+inline void disable_input_poll() { poll_nodes = ~uint64_t(0) - 16384; }
+
+// Hash, PVHash, PawnHash, History, the killers and the evaluation caches of
+// the records below the root: everything a search reads besides the position.
+inline void reset_search_tables() {
+    new_game();  // Hash cleared, History set to 1, start position
+    std::memset(PVHash, 0, sizeof PVHash);
+    std::memset(PawnHash, 0, sizeof PawnHash);
+    std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1));
+    disable_input_poll();
+    nodes = 0;
+}
+
+// Runs a position command ("position startpos moves e2e4 ...").
+inline void run_position_command(const std::string& command) {
+    std::snprintf(input_line, InputLineSize, "%s", command.c_str());
+    execute_command(input_line);
+}
+
+// A clean slate and then the position; false if the FEN was refused.
+inline bool prepare_search(const char* fen) {
+    reset_search_tables();
+    return setup_position(fen) == nullptr;
+}
+
+// The move in coordinate notation, read in the current position.
+inline int move_of(const char* text) { return move_from_text(text); }
+
+inline std::string move_text(int move) {
+    char buffer[8];
+    move_to_text(move, buffer);
+    return buffer;
+}
+
+// What a searcher must give back unchanged: the board, the stack pointer, the
+// game's key history up to the current position.
+struct SearchStateSnapshot {
+    BoardState board;
+    PositionRecord* record;
+    int32_t count;
+    std::vector<uint64_t> keys;
+};
+
+inline SearchStateSnapshot take_snapshot() {
+    SearchStateSnapshot s;
+    std::memcpy(&s.board, &Board, sizeof Board);
+    s.record = current;
+    s.count = history_count;
+    s.keys.assign(KeyHistory, KeyHistory + history_count + 1);
+    return s;
+}
+
+inline void expect_unchanged(const SearchStateSnapshot& s) {
+    EXPECT_EQ(std::memcmp(&s.board, &Board, sizeof Board), 0) << "the board was not restored";
+    EXPECT_EQ(s.record, current);
+    EXPECT_EQ(s.count, history_count);
+    if (s.count == history_count) {
+        EXPECT_EQ(std::memcmp(s.keys.data(), KeyHistory, s.keys.size() * sizeof(uint64_t)), 0)
+            << "KeyHistory up to the current position was changed";
+    }
+}
