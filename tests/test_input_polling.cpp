@@ -326,8 +326,9 @@ TEST_P(InputPolling, Long_Current_Move_Lines_Come_After_5_Seconds_At_Most_Once_A
     read_until(e, "bestmove", ReplyTimeoutMs);
     ASSERT_FALSE(arrivals.empty()) << "a current-move line after 5 s";
     EXPECT_GT(arrivals.front(), 5000);
-    // At most one a second, give or take the reading of the pipe.
-    for (size_t i = 1; i < arrivals.size(); i++) EXPECT_GE(arrivals[i] - arrivals[i - 1], 900);
+    // At most one a second; a line read late shortens the next gap.
+    for (size_t i = 1; i < arrivals.size(); i++) EXPECT_GE(arrivals[i] - arrivals[i - 1], 700);
+    EXPECT_LE(arrivals.size(), 4u) << "no more than one a second from 5 s to 9 s";
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
