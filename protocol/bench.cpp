@@ -30,10 +30,15 @@ constexpr int MaxBenchDepth = 32;
 
 }  // namespace
 
-void benchmark() {
-    int depth = std::strlen(input_line) >= 6 ? parse_number(input_line + 6) : 0;
+int bench_depth(const char* line) {
+    int depth = std::strlen(line) >= 6 ? parse_number(line + 6) : 0;
     if (depth < MinBenchDepth) depth = MinBenchDepth;
     if (depth > MaxBenchDepth) depth = MaxBenchDepth;
+    return depth;
+}
+
+void benchmark() {
+    const int depth = bench_depth(input_line);
     const int internal_depth = 2 * depth + 16;
 
     new_game();

@@ -105,4 +105,6 @@ void print_multipv(int depth, int current_index);
 // ---------------------------------------------------------------------------
 
 extern int benchmark_running;
+// The depth of a bench line: the number right after "bench ", 5 to 32.
+int bench_depth(const char* line);
 void benchmark();

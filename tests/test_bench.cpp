@@ -1,0 +1,196 @@
+// The bench command: its output, the depth it reads, node counts that repeat
+// from run to run and between the word sizes, and the input that arrives
+// while it runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/protocol.h"
+#include "uci_session.h"
+
+using namespace uci_session;
+
+namespace {
+
+const char* const TenthPosition = "1r2r2k/4Npbp/p2pb3/q3p2Q/1nB1Pp2/NP6/P4PPP/2R2RK1 w - - 0 21";
+
+struct BenchResult {
+    std::vector<long long> counts;  // after each position
+    int depth = -1;
+    long long nodes = -1;
+    long long ms = -1;  // the printed time in ms
+    long long nps = -1;
+};
+
+// Reads the bench output from its lines; the format is checked on the way.
+BenchResult parse_bench(const std::vector<std::string>& lines) {
+    static const std::regex positions(R"(^Positions parsed: (\d+), nodes = (\d+)$)");
+    static const std::regex depth(R"(^Benchmark: depth = (\d+)$)");
+    static const std::regex summary(R"(^nodes = (\d+), time = (\d+)\.(\d{3})000s, nps = (-?\d+)$)");
+    BenchResult r;
+    size_t i = 0;
+    while (i < lines.size() && !starts_with(lines[i], "Positions parsed")) i++;
+    std::smatch m;
+    for (int k = 1; k <= 10; k++, i++) {
+        if (i >= lines.size() || !std::regex_match(lines[i], m, positions)) {
+            ADD_FAILURE() << "position line " << k << " missing:\n" << joined(lines);
+            return r;
+        }
+        EXPECT_EQ(std::stoi(m[1].str()), k);
+        r.counts.push_back(std::stoll(m[2].str()));
+    }
+    if (i + 2 >= lines.size()) {
+        ADD_FAILURE() << "summary missing:\n" << joined(lines);
+        return r;
+    }
+    EXPECT_EQ(lines[i], "") << "an empty line comes before the depth";
+    EXPECT_TRUE(std::regex_match(lines[i + 1], m, depth)) << lines[i + 1];
+    if (m.size() > 1) r.depth = std::stoi(m[1].str());
+    if (!std::regex_match(lines[i + 2], m, summary)) {
+        ADD_FAILURE() << "summary line: " << lines[i + 2];
+        return r;
+    }
+    r.nodes = std::stoll(m[1].str());
+    r.ms = std::stoll(m[2].str()) * 1000 + std::stoll(m[3].str());
+    r.nps = std::stoll(m[4].str());
+    return r;
+}
+
+// Runs one bench line in a fresh process and quits once it is done.
+BenchResult run_bench(const char* binary, const std::string& line) {
+    EngineProcess e;
+    if (!start_quiet(e, binary)) {
+        ADD_FAILURE() << "cannot start " << binary;
+        return {};
+    }
+    send_line(e, line);
+    const std::vector<std::string> lines = read_until(e, "nodes = ", ReplyTimeoutMs);
+    EXPECT_EQ(quit_and_wait(e), 0);
+    return parse_bench(lines);
+}
+
+class Bench : public BothBuilds {};
+
+}  // namespace
+
+TEST_P(Bench, Prints_Ten_Cumulative_Counts_An_Empty_Line_The_Depth_And_The_Summary) {
+    const BenchResult r = run_bench(binary, "bench");
+    ASSERT_EQ(r.counts.size(), 10u);
+    EXPECT_GT(r.counts[0], 0);
+    for (int k = 1; k < 10; k++) EXPECT_GE(r.counts[k], r.counts[k - 1]) << "position " << k + 1;
+    EXPECT_EQ(r.depth, 5);
+    EXPECT_EQ(r.nodes, r.counts[9]);
+    // nps from the printed time; a time of 0 ms counts as 1 ms.
+    const uint64_t expected_nps = static_cast<uint64_t>(r.nodes) * 1000 / static_cast<uint64_t>(r.ms > 0 ? r.ms : 1);
+    EXPECT_EQ(r.nps, static_cast<int32_t>(static_cast<uint32_t>(expected_nps)));
+}
+
+TEST(BenchDepth, Is_The_Number_After_The_Command_Word_Clamped_To_5_Through_32) {
+    const struct {
+        const char* line;
+        int depth;
+    } cases[] = {
+        {"bench", 5},      {"bench ", 5},     {"bench 3", 5},      {"bench 0", 5},    {"bench -7", 5},
+        {"bench 5", 5},    {"bench 6", 6},    {"bench 12", 12},    {"bench 32", 32},  {"bench 33", 32},
+        {"bench 40", 32},  {"bench 99999999999", 32}, {"bench  9", 9}, {"bench 7 plies", 7}, {"bench x", 5},
+        {"benchmark", 5},  {"bench 8x", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(bench_depth(c.line), c.depth);
+    }
+}
+
+TEST_P(Bench, Depth_Below_5_Searches_Exactly_As_Depth_5) {
+    const BenchResult plain = run_bench(binary, "bench");
+    for (const char* line : {"bench 3", "bench 5"}) {
+        SCOPED_TRACE(line);
+        const BenchResult r = run_bench(binary, line);
+        EXPECT_EQ(r.depth, 5);
+        EXPECT_EQ(r.counts, plain.counts);
+    }
+    const BenchResult deeper = run_bench(binary, "bench 6");
+    EXPECT_EQ(deeper.depth, 6);
+    ASSERT_EQ(deeper.counts.size(), 10u);
+    EXPECT_GT(deeper.nodes, plain.nodes);
+}
+
+TEST_P(Bench, Node_Counts_Repeat_In_A_Fresh_Process) {
+    const BenchResult a = run_bench(binary, "bench 7");
+    const BenchResult b = run_bench(binary, "bench 7");
+    ASSERT_EQ(a.counts.size(), 10u);
+    EXPECT_EQ(a.counts, b.counts);
+    EXPECT_EQ(a.nodes, b.nodes);
+}
+
+TEST_P(Bench, Input_During_The_Run_Is_Answered_Or_Ignored_Without_Changing_The_Counts) {
+    const BenchResult quiet = run_bench(binary, "bench 7");
+    ASSERT_EQ(quiet.counts.size(), 10u);
+
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    // All of this is waiting at the benchmark's first poll: isready and uci
+    // answer, stop, ponderhit and MultiPV have no search to end, and the
+    // commands that would change the position, the table or start a search
+    // are ignored.
+    send_raw(e,
+             "bench 7\nisready\nstop\nponderhit\nsetoption name MultiPV value 3\ngo depth 3\n"
+             "position startpos moves e2e4\nucinewgame\nbench 5\nsetoption name Hash value 4\nuci\n");
+    const std::vector<std::string> lines = read_until(e, "nodes = ", ReplyTimeoutMs);
+    const BenchResult r = parse_bench(lines);
+    EXPECT_EQ(r.counts, quiet.counts);
+    EXPECT_EQ(r.depth, 7);
+
+    size_t readyok = lines.size(), uciok = lines.size(), summary = lines.size();
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (lines[i] == "readyok") readyok = i;
+        if (lines[i] == "uciok") uciok = i;
+        if (starts_with(lines[i], "Benchmark:")) summary = i;
+        EXPECT_FALSE(starts_with(lines[i], "info") || starts_with(lines[i], "bestmove")) << lines[i];
+    }
+    EXPECT_LT(readyok, summary) << "isready is answered while the benchmark runs";
+    EXPECT_LT(uciok, summary);
+    // Nothing more: no second benchmark, no search.
+    EXPECT_TRUE(lines_within(e, 500).empty());
+
+    // The board holds the tenth position as the benchmark left it.
+    const std::vector<std::string> search_lines = search(e, "setoption name MultiPV value 1\ngo depth 6\n");
+    ASSERT_GE(search_lines.size(), 3u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(search_lines[search_lines.size() - 3], m, pv_line())) << joined(search_lines);
+    EXPECT_EQ(illegal_move_in(TenthPosition, words(m[7].str())), "");
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+TEST_P(Bench, Quit_During_The_Run_Ends_The_Process_At_Once) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    const long long t0 = monotonic_ms();
+    send_raw(e, "bench 30\nquit\n");
+    const std::string out = read_all(e, ReplyTimeoutMs);
+    EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
+    EXPECT_LT(monotonic_ms() - t0, 10000);
+    EXPECT_EQ(out.find("Benchmark:"), std::string::npos) << out;
+}
+
+TEST_P(Bench, End_Of_Input_During_The_Run_Lets_It_Finish) {
+    int status = -1;
+    const std::vector<std::string> lines = split_lines(run_session("bench 6\n", &status, ReplyTimeoutMs, binary));
+    EXPECT_EQ(status, 0);
+    const BenchResult r = parse_bench(lines);
+    EXPECT_EQ(r.counts.size(), 10u);
+    EXPECT_EQ(r.depth, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Bench, testing::Values(0, 1), build_name);
+
+TEST(BenchAcrossBuilds, Node_Counts_Are_The_Same_In_The_64_And_32_Bit_Builds) {
+    if (peer_binary()[0] == 0) GTEST_SKIP() << "no binary of the other word size configured (BRISEL_PEER_BINARY)";
+    const BenchResult here = run_bench(engine_binary(), "bench 8");
+    const BenchResult there = run_bench(peer_binary(), "bench 8");
+    ASSERT_EQ(here.counts.size(), 10u);
+    EXPECT_EQ(here.counts, there.counts);
+    EXPECT_EQ(here.nodes, there.nodes);
+}

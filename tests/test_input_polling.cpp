@@ -1,0 +1,335 @@
+// Input polling during a search: the time tests that end a search inside and
+// between iterations, the ponderhit decision, and commands that arrive while
+// the real binary searches.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "protocol/protocol.h"
+#include "search/search.h"
+#include "uci_session.h"
+
+using namespace uci_session;
+
+namespace {
+
+// Standard input becomes an empty pipe that stays open, so that the poll of
+// check_input finds nothing to read.
+class QuietInput {
+public:
+    QuietInput() {
+        saved_ = dup(0);
+        if (pipe(fds_) == 0) dup2(fds_[0], 0);
+    }
+    ~QuietInput() {
+        dup2(saved_, 0);
+        close(saved_);
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+
+private:
+    int saved_ = -1;
+    int fds_[2] = {-1, -1};
+};
+
+// The search-control state that check_input reads, as a search would leave it.
+struct PollState {
+    int hard, soft, elapsed;
+    int best_changed, best_stable, easy_move, score_dropped;
+    int infinite, movetime_search;
+};
+
+void set_up(const PollState& s) {
+    hard_limit = s.hard;
+    soft_limit = s.soft;
+    best_changed = s.best_changed;
+    best_stable = s.best_stable;
+    easy_move = s.easy_move;
+    score_dropped = s.score_dropped;
+    infinite = s.infinite;
+    movetime_search = s.movetime_search;
+    node_limit = 0;
+    stop = 0;
+    benchmark_running = 0;
+    pending_info[0] = 0;
+    last_info_time = now_ms();
+    start_time = now_ms() - static_cast<uint32_t>(s.elapsed);
+}
+
+// Whether check_input ends the search (jumps to the driver).
+bool poll_ends_search(int in_search) {
+    if (setjmp(search_jump) != 0) return true;
+    check_input(in_search);
+    return false;
+}
+
+void restore_idle_state() {
+    hard_limit = soft_limit = 0;
+    infinite = 1;
+    movetime_search = 0;
+    node_limit = 0;
+    stop = 0;
+    searching = 0;
+    benchmark_running = 0;
+    best_changed = best_stable = easy_move = score_dropped = 0;
+    iteration_time = 0;
+    nodes = 0;
+}
+
+}  // namespace
+
+TEST(TimeTests, Between_Iterations_The_Soft_Budget_Fractions_Depend_On_The_Flags) {
+    QuietInput quiet;
+    // Budgets large enough that a busy machine cannot push a case that goes on
+    // over its threshold: hard 100 s, soft 10 s.
+    constexpr int H = 100000, S = 10000;
+    const struct {
+        PollState s;
+        bool ends;
+        const char* what;
+    } cases[] = {
+        {{H, S, 9000, 1, 0, 0, 0, 0, 0}, false, "best move changed: the whole soft budget"},
+        {{H, S, 10001, 1, 0, 0, 0, 0, 0}, true, "soft budget spent"},
+        {{H, S, 7000, 0, 0, 0, 0, 0, 0}, false, "unchanged best move: three quarters"},
+        {{H, S, 7501, 0, 0, 0, 0, 0, 0}, true, "unchanged best move past three quarters"},
+        {{H, S, 5000, 1, 1, 0, 0, 0, 0}, false, "stable best move: nine sixteenths"},
+        {{H, S, 5626, 1, 1, 0, 0, 0, 0}, true, "stable best move past nine sixteenths"},
+        {{H, S, 2000, 1, 0, 1, 0, 0, 0}, false, "easy move: a quarter"},
+        {{H, S, 2501, 1, 0, 1, 0, 0, 0}, true, "easy move past a quarter"},
+        {{H, S, 49000, 0, 1, 1, 1, 0, 0}, false, "score dropped: the soft tests are skipped"},
+        {{H, S, 50001, 0, 1, 1, 1, 0, 0}, true, "score dropped, but half the hard budget is gone"},
+        {{H, 2 * H, 50001, 1, 0, 0, 0, 0, 0}, true, "half the hard budget, whatever the soft one"},
+        {{H, S, 200000, 0, 1, 1, 0, 1, 0}, false, "no time test in an infinite search"},
+        {{2 * S, 2 * S, 19000, 0, 1, 1, 0, 0, 1}, false, "a move time is used in full"},
+        {{2 * S, 2 * S, 20001, 0, 1, 1, 0, 0, 1}, true, "a move time ends with its hard budget"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_up(c.s);
+        EXPECT_EQ(poll_ends_search(0), c.ends);
+        EXPECT_EQ(stop, c.ends ? 1 : 0);
+    }
+    restore_idle_state();
+}
+
+TEST(TimeTests, Inside_An_Iteration_Only_The_Hard_Budget_Counts) {
+    QuietInput quiet;
+    constexpr int H = 100000, S = 10000;
+    const struct {
+        PollState s;
+        bool ends;
+    } cases[] = {
+        {{H, S, 90000, 0, 1, 1, 0, 0, 0}, false},
+        {{H, S, 100001, 0, 1, 1, 0, 0, 0}, true},
+        {{2 * S, 2 * S, 19000, 0, 1, 1, 0, 0, 1}, false},
+        {{2 * S, 2 * S, 20001, 0, 1, 1, 0, 0, 1}, true},
+        {{H, S, 200000, 0, 1, 1, 0, 1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.s.elapsed);
+        set_up(c.s);
+        EXPECT_EQ(poll_ends_search(1), c.ends);
+    }
+    restore_idle_state();
+}
+
+TEST(TimeTests, A_Stop_Request_Or_The_Node_Limit_Ends_Any_Search) {
+    QuietInput quiet;
+    const PollState infinite_search = {0, 0, 0, 0, 1, 1, 0, 1, 0};
+    set_up(infinite_search);
+    stop = 1;
+    EXPECT_TRUE(poll_ends_search(1));
+
+    for (const int in_search : {0, 1}) {
+        SCOPED_TRACE(in_search);
+        set_up(infinite_search);
+        node_limit = 1000;
+        nodes = 999;
+        EXPECT_FALSE(poll_ends_search(in_search));
+        nodes = 1000;
+        EXPECT_TRUE(poll_ends_search(in_search));
+    }
+    restore_idle_state();
+}
+
+TEST(TimeTests, The_Benchmark_Polls_Without_Jumping_And_Stays_Untimed) {
+    QuietInput quiet;
+    set_up({0, 0, 100000, 0, 1, 1, 0, 0, 0});
+    benchmark_running = 1;
+    stop = 1;
+    for (const int in_search : {0, 1}) EXPECT_FALSE(poll_ends_search(in_search));
+    EXPECT_EQ(stop, 0);
+    EXPECT_EQ(infinite, 1);
+    restore_idle_state();
+}
+
+TEST(Ponderhit, Ends_The_Search_When_The_Pondering_Time_Already_Covers_The_Budget) {
+    const struct {
+        int iteration_time, soft;
+        int best_changed, best_stable, easy_move;
+        int stop_before;
+        bool stops;
+        const char* what;
+    } cases[] = {
+        {900, 1000, 1, 0, 0, 0, false, "within the soft budget"},
+        {1000, 1000, 1, 0, 0, 0, false, "exactly the soft budget"},
+        {1001, 1000, 1, 0, 0, 0, true, "beyond the soft budget"},
+        {750, 1000, 0, 0, 0, 0, false, "unchanged best move, three quarters"},
+        {751, 1000, 0, 0, 0, 0, true, "unchanged best move past three quarters"},
+        {562, 1000, 1, 1, 0, 0, false, "stable best move, nine sixteenths"},
+        {563, 1000, 1, 1, 0, 0, true, "stable best move past nine sixteenths"},
+        {250, 1000, 1, 0, 1, 0, false, "easy move, a quarter"},
+        {251, 1000, 1, 0, 1, 0, true, "easy move past a quarter"},
+        {0, 1000, 1, 0, 0, 1, true, "a stop already requested stays"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // While searching, ponderhit prints nothing itself.
+        searching = 1;
+        infinite = 1;
+        iteration_time = c.iteration_time;
+        soft_limit = c.soft;
+        best_changed = c.best_changed;
+        best_stable = c.best_stable;
+        easy_move = c.easy_move;
+        stop = c.stop_before;
+        char line[] = "ponderhit";
+        execute_command(line);
+        EXPECT_EQ(infinite, 0) << "the clock applies from now on";
+        EXPECT_EQ(stop, c.stops ? 1 : 0);
+    }
+    restore_idle_state();
+}
+
+namespace {
+class InputPolling : public BothBuilds {};
+}  // namespace
+
+TEST_P(InputPolling, Infinite_Search_Reports_Only_After_Stop_And_Promptly) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    send_line(e, "go infinite");
+    const std::vector<std::string> before = lines_within(e, 1500);
+    EXPECT_FALSE(any_starts_with(before, "bestmove"));
+    EXPECT_FALSE(any_starts_with(before, "info nodes"));
+    const long long t0 = monotonic_ms();
+    const std::vector<std::string> report = search(e, "stop\n");
+    EXPECT_LT(monotonic_ms() - t0, 2000);
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_TRUE(std::regex_match(report[report.size() - 2], nodes_line()));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(report.back(), m, bestmove_line())) << report.back();
+    std::vector<std::string> played = {m[1].str()};
+    if (m[2].matched) played.push_back(m[2].str());
+    EXPECT_EQ(illegal_move_in(StartFen, played), "");
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+TEST_P(InputPolling, Isready_During_A_Search_Is_Answered_While_The_Search_Goes_On) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    send_raw(e, "go infinite\nisready\n");
+    std::vector<std::string> lines = read_until(e, "readyok", ReplyTimeoutMs);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "readyok");
+    int depth_at_readyok = 0;
+    std::smatch m;
+    for (const std::string& l : lines)
+        if (std::regex_match(l, m, depth_line())) depth_at_readyok = std::stoi(m[1].str());
+    EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+    // Deeper iterations follow the answer.
+    const std::string next_depth = "info depth " + std::to_string(depth_at_readyok + 2);
+    lines = read_until(e, next_depth, ReplyTimeoutMs);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), next_depth);
+    EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+    lines = search(e, "stop\n");
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove"));
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+TEST_P(InputPolling, Commands_That_Would_Change_The_Search_Are_Ignored_During_It) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    send_line(e, "go infinite");
+    lines_within(e, 200);
+    send_raw(e,
+             "position startpos moves e2e4\nucinewgame\ngo depth 1\nbench\nsetoption name Hash value 8\n"
+             "isready\n");
+    std::vector<std::string> lines = read_until(e, "readyok", ReplyTimeoutMs);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "readyok");
+    EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+    EXPECT_FALSE(any_starts_with(lines, "Positions parsed"));
+    const std::vector<std::string> report = search(e, "stop\n");
+    ASSERT_GE(report.size(), 2u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(report.back(), m, bestmove_line())) << report.back();
+    EXPECT_EQ(illegal_move_in(StartFen, {m[1].str()}), "") << "the search kept its position";
+    // The root is still the start position, so the best move is given again.
+    send_raw(e, "stop\nisready\n");
+    lines = read_until(e, "readyok", ReplyTimeoutMs);
+    ASSERT_EQ(lines.size(), 3u) << joined(lines);
+    EXPECT_TRUE(std::regex_match(lines[0], nodes_line()));
+    EXPECT_EQ(lines[1], report.back());
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+TEST_P(InputPolling, Quit_Or_End_Of_Input_During_A_Search_Ends_With_Status_0_And_No_Bestmove) {
+    for (const bool end_of_input : {false, true}) {
+        SCOPED_TRACE(end_of_input ? "end of input" : "quit");
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        send_line(e, "go infinite");
+        lines_within(e, 300);
+        const long long t0 = monotonic_ms();
+        if (end_of_input)
+            close_input(e);
+        else
+            send_line(e, "quit");
+        const std::string rest = read_all(e, ReplyTimeoutMs);
+        EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
+        EXPECT_LT(monotonic_ms() - t0, 2000);
+        EXPECT_EQ(rest.find("bestmove"), std::string::npos) << rest;
+        EXPECT_EQ(rest.find("info nodes"), std::string::npos) << rest;
+    }
+}
+
+// Runs a search of about nine seconds.
+TEST_P(InputPolling, Long_Current_Move_Lines_Come_After_5_Seconds_At_Most_Once_A_Second) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    const long long t0 = monotonic_ms();
+    send_line(e, "go infinite");
+    static const std::regex currmove(R"(^info currmove ([a-h][1-8][a-h][1-8][qrbn]?) currmovenumber (\d+)$)");
+    std::vector<long long> arrivals;
+    std::string line;
+    while (monotonic_ms() - t0 < 9000) {
+        if (!read_output_line(e, line, 100)) continue;
+        std::smatch m;
+        if (!starts_with(line, "info currmove")) continue;
+        ASSERT_TRUE(std::regex_match(line, m, currmove)) << line;
+        EXPECT_EQ(illegal_move_in(StartFen, {m[1].str()}), "");
+        const int number = std::stoi(m[2].str());
+        EXPECT_GE(number, 1);
+        EXPECT_LE(number, 20);
+        arrivals.push_back(monotonic_ms() - t0);
+    }
+    send_line(e, "stop");
+    read_until(e, "bestmove", ReplyTimeoutMs);
+    ASSERT_FALSE(arrivals.empty()) << "a current-move line after 5 s";
+    EXPECT_GT(arrivals.front(), 5000);
+    // At most one a second; a line read late shortens the next gap.
+    for (size_t i = 1; i < arrivals.size(); i++) EXPECT_GE(arrivals[i] - arrivals[i - 1], 700);
+    EXPECT_LE(arrivals.size(), 4u) << "no more than one a second from 5 s to 9 s";
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, InputPolling, testing::Values(0, 1), build_name);

@@ -1,0 +1,256 @@
+// What the interface sees of a search through the real binary: mate scores
+// counted in moves, MultiPV lines, the reset of MultiPV by timed searches,
+// and the report that stop and ponderhit give while no search runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+#include "uci_session.h"
+
+using namespace uci_session;
+
+namespace {
+
+const char* const StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const Middlegame = "r1b2rk1/2qnppbp/2np2p1/ppp5/3PP3/P1P1BN1P/1PBN1PP1/R2Q1RK1 b - - 0 12";
+// Only a2a3 and a2a4 are legal.
+const char* const TwoMoves = "7k/8/8/8/8/8/P4q2/7K w - - 0 1";
+
+std::string position_line(const char* fen) { return std::string("position fen ") + fen + "\n"; }
+
+// A score as one comparable number: mates beyond every centipawn score,
+// sooner mates higher.
+int comparable(const std::string& kind, int number) {
+    if (kind == "cp") return number;
+    return number > 0 ? 100000 - number : -100000 - number;
+}
+
+// True when the side to move is checkmated after the moves from fen.
+bool ends_in_mate(const char* fen, const std::vector<std::string>& moves) {
+    if (setup_position(fen) != nullptr) return false;
+    for (const std::string& mv : moves) do_move(move_from_text(mv.c_str()));
+    Move legal[LegalListSize];
+    const bool mate = gen_legal(legal) == 0 && king_attacked(current->turn);
+    setup_position(StartFen);
+    return mate;
+}
+
+// The report that a command given while idle prints, up to the readyok that
+// follows it.
+std::vector<std::string> idle_reply(EngineProcess& e, const std::string& command) {
+    send_raw(e, command + "\nisready\n");
+    std::vector<std::string> lines = read_until(e, "readyok", ReplyTimeoutMs);
+    EXPECT_FALSE(lines.empty());
+    if (!lines.empty() && lines.back() == "readyok") lines.pop_back();
+    return lines;
+}
+
+class SearchOutput : public BothBuilds {};
+
+}  // namespace
+
+TEST_P(SearchOutput, Mate_Scores_Count_Moves_For_The_Winner_And_The_Loser) {
+    const struct {
+        const char* fen;
+        const char* score;
+        const char* bestmove;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "mate 1", "bestmove a1a8"},
+        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", "mate 2", "bestmove g2g1 ponder h1g1"},
+        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "mate 3", "bestmove f6a6 ponder f7f6"},
+        // Every move allows the mate in one.
+        {"7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", "mate -1", "bestmove h8h7 ponder g1g7"},
+        // f7f6 holds out a move longer than g8g7.
+        {"r5rk/5p1p/R7/4B3/8/8/7P/7K b - - 0 1", "mate -2", "bestmove f7f6 ponder e5f6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        const std::vector<std::string> lines = search(e, position_line(c.fen) + "go depth 8\n");
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.back(), c.bestmove);
+        std::smatch m;
+        int pv_lines = 0;
+        for (const std::string& l : lines) {
+            if (!std::regex_match(l, m, pv_line())) continue;
+            SCOPED_TRACE(l);
+            pv_lines++;
+            EXPECT_EQ(m[3].str() + " " + m[4].str(), c.score);
+            // The variation plays the mate out: 2n - 1 plies for the winner, 2n for the loser.
+            const int n = std::stoi(m[4].str());
+            const std::vector<std::string> pv = words(m[7].str());
+            EXPECT_EQ(static_cast<int>(pv.size()), n > 0 ? 2 * n - 1 : -2 * n);
+            EXPECT_TRUE(ends_in_mate(c.fen, pv));
+        }
+        EXPECT_EQ(pv_lines, 3);
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
+
+TEST_P(SearchOutput, MultiPV_Shows_The_Best_Lines_First_With_Legal_Variations) {
+    const struct {
+        const char* fen;
+        int lines;  // lines per update
+    } cases[] = {{StartPosition, 3}, {Middlegame, 3}, {TwoMoves, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        send_raw(e, position_line(c.fen) + "setoption name MultiPV value 3\ngo infinite\n");
+        std::vector<std::string> lines = read_until(e, "info depth 7", ReplyTimeoutMs);
+        ASSERT_FALSE(lines.empty());
+        ASSERT_EQ(lines.back(), "info depth 7") << joined(lines);
+        const std::vector<std::string> report = search(e, "stop\n");
+        lines.insert(lines.end(), report.begin(), report.end());
+        ASSERT_TRUE(starts_with(lines.back(), "bestmove")) << joined(lines);
+
+        int depth = 0, updates = 0;
+        std::string last_first_move;
+        for (size_t i = 0; i < lines.size();) {
+            std::smatch m;
+            if (std::regex_match(lines[i], m, depth_line())) {
+                depth = std::stoi(m[1].str());
+                i++;
+                continue;
+            }
+            if (!std::regex_match(lines[i], m, multipv_line())) {
+                EXPECT_TRUE(std::regex_match(lines[i], nodes_line()) || starts_with(lines[i], "bestmove")) << lines[i];
+                i++;
+                continue;
+            }
+            // One update: lines multipv 1..n, the searched ones of this depth
+            // first and best first, the rest from the iteration before.
+            SCOPED_TRACE("update at line " + std::to_string(i));
+            updates++;
+            std::vector<std::string> first_moves;
+            int previous_score = 1 << 30, previous_depth = depth;
+            for (int k = 1; k <= c.lines; k++, i++) {
+                ASSERT_LT(i, lines.size());
+                ASSERT_TRUE(std::regex_match(lines[i], m, multipv_line())) << lines[i];
+                SCOPED_TRACE(lines[i]);
+                EXPECT_EQ(std::stoi(m[1].str()), k);
+                const int d = std::stoi(m[2].str());
+                const int score = comparable(m[3].str(), std::stoi(m[4].str()));
+                if (k == 1) {
+                    EXPECT_EQ(d, depth);
+                }
+                EXPECT_TRUE(d == previous_depth || (d == depth - 1 && previous_depth == depth));
+                if (d == depth) {
+                    EXPECT_LE(score, previous_score);
+                }
+                previous_depth = d;
+                previous_score = score;
+                const std::vector<std::string> pv = words(m[6].str());
+                EXPECT_EQ(illegal_move_in(c.fen, pv), "");
+                for (const std::string& f : first_moves) EXPECT_NE(f, pv[0]);
+                first_moves.push_back(pv[0]);
+            }
+            if (i < lines.size()) {
+                EXPECT_FALSE(std::regex_match(lines[i], m, multipv_line()) && m[1].str() != "1")
+                    << "no more than " << c.lines << " lines per update";
+            }
+            last_first_move = first_moves[0];
+        }
+        EXPECT_GE(updates, 6 * c.lines);
+        std::smatch best;
+        ASSERT_TRUE(std::regex_match(lines.back(), best, bestmove_line())) << lines.back();
+        EXPECT_EQ(best[1].str(), last_first_move) << "the report plays the head of the last first line";
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
+
+TEST_P(SearchOutput, MultiPV_Set_During_A_Search_Ends_It_With_Its_Report) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    send_line(e, "go infinite");
+    lines_within(e, 300);
+    const long long t0 = monotonic_ms();
+    const std::vector<std::string> lines = search(e, "setoption name MultiPV value 3\n");
+    EXPECT_LT(monotonic_ms() - t0, 2000);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], nodes_line()));
+    EXPECT_TRUE(std::regex_match(lines.back(), bestmove_line())) << lines.back();
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+TEST_P(SearchOutput, A_Timed_Search_Resets_MultiPV_To_One_Line_For_Later_Searches_Too) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    std::vector<std::string> lines = search(e, "setoption name MultiPV value 3\ngo wtime 3000 btime 3000\n");
+    ASSERT_TRUE(any_starts_with(lines, "info depth 6 seldepth")) << joined(lines);
+    EXPECT_FALSE(any_starts_with(lines, "info multipv")) << joined(lines);
+
+    send_line(e, "go infinite");
+    lines = read_until(e, "info depth 7 seldepth", ReplyTimeoutMs);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_TRUE(starts_with(lines.back(), "info depth 7 seldepth")) << joined(lines);
+    const std::vector<std::string> report = search(e, "stop\n");
+    lines.insert(lines.end(), report.begin(), report.end());
+    EXPECT_FALSE(any_starts_with(lines, "info multipv")) << joined(lines);
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove"));
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+TEST_P(SearchOutput, Stop_Or_Ponderhit_While_Idle_Repeats_The_Report_Only_For_Its_Own_Position) {
+    const struct {
+        const char* before;  // commands after the search, before the idle command
+        bool best_move_again;
+    } cases[] = {
+        {"", true},
+        {"ucinewgame\n", true},  // the same start position
+        {"position startpos moves e2e4\n", false},
+        {"position startpos moves e2e4\nposition startpos\n", true},
+        {"position fen 8/8/8/8/8/5k2/8/4K3 w - - 0 1\n", false},
+    };
+    for (const char* command : {"stop", "ponderhit"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(command) + " after \"" + c.before + "\"");
+            EngineProcess e;
+            ASSERT_TRUE(start_quiet(e, binary));
+            const std::vector<std::string> report = search(e, "go depth 5\n");
+            ASSERT_GE(report.size(), 2u);
+            const std::vector<std::string> last_two(report.end() - 2, report.end());
+            send_raw(e, c.before);
+            const std::vector<std::string> again = idle_reply(e, command);
+            ASSERT_EQ(again.size(), c.best_move_again ? 2u : 1u) << joined(again);
+            // The counter also holds the moves made since (the ponder move's
+            // lookup, the position command).
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(again[0], m, nodes_line())) << again[0];
+            EXPECT_GE(std::stoll(m[1].str()), report_nodes(last_two));
+            if (c.best_move_again) {
+                EXPECT_EQ(again[1], last_two[1]);
+            }
+            EXPECT_EQ(quit_and_wait(e), 0);
+        }
+}
+
+TEST_P(SearchOutput, Stop_Or_Ponderhit_Before_Any_Search_Prints_Only_Nodes_0) {
+    for (const char* command : {"stop", "ponderhit"}) {
+        SCOPED_TRACE(command);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        EXPECT_EQ(joined(idle_reply(e, command)), "info nodes 0\n");
+        EXPECT_EQ(joined(idle_reply(e, command)), "info nodes 0\n");
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
+
+TEST_P(SearchOutput, Stop_After_A_Benchmark_Prints_Only_Its_Node_Count) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    send_line(e, "bench");
+    const std::vector<std::string> bench = read_until(e, "nodes = ", ReplyTimeoutMs);
+    ASSERT_FALSE(bench.empty());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(bench.back(), m, std::regex(R"(^nodes = (\d+), .*)"))) << joined(bench);
+    EXPECT_EQ(joined(idle_reply(e, "stop")), "info nodes " + m[1].str() + "\n");
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SearchOutput, testing::Values(0, 1), build_name);

@@ -1,0 +1,160 @@
+// Helpers for the tests that drive the engine binary through a search: the
+// line formats of the search output, a session that reads up to the report,
+// the legality of reported moves checked with the engine's own generator,
+// and the choice between this build's binary and the other word size's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "engine_process.h"
+#include "movegen/movegen.h"
+#include "protocol/protocol.h"
+
+namespace uci_session {
+
+// Long enough for the sanitizer build on a loaded machine.
+constexpr int ReplyTimeoutMs = 60000;
+
+inline const std::regex& depth_line() {
+    static const std::regex r(R"(^info depth (\d+)$)");
+    return r;
+}
+// depth, seldepth, score kind, score number, lowerbound, nodes, pv
+inline const std::regex& pv_line() {
+    static const std::regex r(
+        R"(^info depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+)( lowerbound)? nodes (\d+) pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
+    return r;
+}
+// index, depth, score kind, score number, nodes, pv
+inline const std::regex& multipv_line() {
+    static const std::regex r(
+        R"(^info multipv (\d+) depth (-?\d+) score (cp|mate) (-?\d+) nodes (\d+) pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
+    return r;
+}
+inline const std::regex& nodes_line() {
+    static const std::regex r(R"(^info nodes (\d+)$)");
+    return r;
+}
+// move, ponder move (may be empty)
+inline const std::regex& bestmove_line() {
+    static const std::regex r(R"(^bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)(?: ponder ([a-h][1-8][a-h][1-8][qrbn]?))?$)");
+    return r;
+}
+
+inline long long monotonic_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+inline bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+inline std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+// Starts the binary and reads its banner (the name line and an empty line).
+inline bool start_quiet(EngineProcess& e, const char* binary) {
+    if (!start_engine(e, binary)) return false;
+    std::string line;
+    if (!read_output_line(e, line, ReplyTimeoutMs) || line != "Brisel 1.0a") return false;
+    return read_output_line(e, line, ReplyTimeoutMs) && line.empty();
+}
+
+// Sends the lines and reads up to the first "bestmove" line (included).
+inline std::vector<std::string> search(EngineProcess& e, const std::string& commands, int timeout_ms = ReplyTimeoutMs) {
+    send_raw(e, commands);
+    return read_until(e, "bestmove", timeout_ms);
+}
+
+// Everything printed within the next ms milliseconds.
+inline std::vector<std::string> lines_within(EngineProcess& e, int ms) {
+    std::vector<std::string> lines;
+    const long long deadline = monotonic_ms() + ms;
+    std::string line;
+    for (;;) {
+        const long long left = deadline - monotonic_ms();
+        if (left <= 0 || !read_output_line(e, line, static_cast<int>(left))) return lines;
+        lines.push_back(line);
+    }
+}
+
+inline bool any_starts_with(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& l : lines)
+        if (starts_with(l, prefix)) return true;
+    return false;
+}
+
+// The count of the first "info nodes" line, or -1.
+inline long long report_nodes(const std::vector<std::string>& lines) {
+    std::smatch m;
+    for (const std::string& l : lines)
+        if (std::regex_match(l, m, nodes_line())) return std::stoll(m[1].str());
+    return -1;
+}
+
+inline int quit_and_wait(EngineProcess& e) {
+    send_line(e, "quit");
+    return wait_exit(e, ReplyTimeoutMs);
+}
+
+inline std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+// Sets up fen and plays the moves in-process; "" when every move was legal in
+// turn, else a description of the first one that was not.  The start
+// position is set up again afterwards.
+inline std::string illegal_move_in(const std::string& fen, const std::vector<std::string>& moves) {
+    std::string error;
+    if (setup_position(fen.c_str()) != nullptr) return "fen refused: " + fen;
+    for (size_t i = 0; i < moves.size() && error.empty(); i++) {
+        Move legal[LegalListSize];
+        const int n = gen_legal(legal);
+        const int m = move_from_text(moves[i].c_str());
+        bool found = false;
+        for (int j = 0; j < n; j++) found |= legal[j] == m;
+        char text[8];
+        move_to_text(m, text);
+        if (!found || moves[i] != text)
+            error = "move " + std::to_string(i + 1) + " (" + moves[i] + ") is not legal";
+        else
+            do_move(m);
+    }
+    setup_position(StartFen);
+    return error;
+}
+
+// The binary of this build (0) or of the other word size (1).
+inline const char* binary_of_build(int which) { return which == 0 ? engine_binary() : peer_binary(); }
+
+inline std::string build_name(const testing::TestParamInfo<int>& info) {
+    return info.param == 0 ? "ThisBuild" : "OtherWordSize";
+}
+
+// Fixture of the tests that run against both builds' binaries.
+class BothBuilds : public testing::TestWithParam<int> {
+protected:
+    const char* binary = nullptr;
+    void SetUp() override {
+        binary = binary_of_build(GetParam());
+        if (binary[0] == 0) GTEST_SKIP() << "no binary of the other word size configured (BRISEL_PEER_BINARY)";
+    }
+};
+
+}  // namespace uci_session
