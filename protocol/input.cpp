@@ -6,6 +6,7 @@
 // in that buffer counts as pending input, so a poll of the descriptor alone
 // never misses a command the engine has taken in but not yet executed.
 #include <poll.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -84,4 +85,11 @@ uint32_t now_ms() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+void advise_large_pages(void* block, size_t bytes) {
+    // Only whole large pages inside the block can be backed by them.
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + LargePageSize - 1) & ~(LargePageSize - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(LargePageSize - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }

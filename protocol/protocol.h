@@ -3,6 +3,7 @@
 // polling during a search, search output and the benchmark.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/board.h"
@@ -78,6 +79,11 @@ int read_line(char* buffer, int cap);
 bool input_pending();
 // Milliseconds of a monotonic clock, wrapping at 32 bits.
 uint32_t now_ms();
+
+// Asks for large (2 MB) pages behind the big tables, which spares their
+// lookups most address-translation misses; a hint only.
+constexpr size_t LargePageSize = size_t(2) << 20;
+void advise_large_pages(void* block, size_t bytes);
 
 void check_input(int in_search);
 

@@ -89,6 +89,9 @@ void engine_init(int hash_megabytes) {
     ponder_option = 0;
     resize_hash(hash_megabytes);
     std::memset(PositionStack, 0, sizeof PositionStack);
+    advise_large_pages(PVHash, sizeof PVHash);
+    advise_large_pages(PawnHash, sizeof PawnHash);
+    advise_large_pages(MaterialTable, sizeof MaterialTable);
     init_tables();
     init_keys();
     init_material();

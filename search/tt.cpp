@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "protocol/protocol.h"
 #include "search/search.h"
 
 HashEntry* hash_block;
@@ -46,7 +47,9 @@ void resize_hash(int megabytes) {
     for (; m >= MinHashMB; m /= 2) {
         void* block = nullptr;
         const size_t entries = size_t(m) * EntriesPerMB + BucketSize;
-        if (posix_memalign(&block, 64, entries * sizeof(HashEntry)) == 0) {
+        const size_t bytes = entries * sizeof(HashEntry);
+        if (posix_memalign(&block, LargePageSize, bytes) == 0) {
+            advise_large_pages(block, bytes);
             hash_block = static_cast<HashEntry*>(block);
             break;
         }
