@@ -36,7 +36,7 @@ bool next_token(const char*& p, char* token, int cap) {
 
 }  // namespace
 
-// Designed in 32-bit arithmetic; computed in 64 bits and clamped, so that huge
+// The budgets are 32-bit figures; they are computed in 64 bits and clamped, so that huge
 // clocks cannot overflow while every ordinary clock gives the same budgets.
 TimeBudget time_budget(int time_ms, int inc, int movestogo, int ponder) {
     int64_t time = time_ms;

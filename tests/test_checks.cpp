@@ -136,7 +136,7 @@ TEST(Checks, Every_Move_Gives_Check_And_Every_Designed_Check_Is_Written) {
         const Bitboard d = reference_discoverers();
         ASSERT_EQ(current->discoverers, d) << listing(list, end);
 
-        // Every check of the designed kinds is among them.
+        // Every check of the kinds the generator writes is among them.
         uint32_t all[MoveListSize];
         uint32_t* all_end = gen_quiets(gen_captures(targets, all));
         const Bitboard reach = ~occupancy() | targets;
