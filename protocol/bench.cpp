@@ -34,6 +34,9 @@ void benchmark() {
     int depth = std::strlen(input_line) >= 6 ? parse_number(input_line + 6) : 0;
     if (depth < MinBenchDepth) depth = MinBenchDepth;
     if (depth > MaxBenchDepth) depth = MaxBenchDepth;
+#ifdef BRISEL_FUZZ
+    if (depth > FuzzBenchDepth) depth = FuzzBenchDepth;
+#endif
     const int internal_depth = 2 * depth + 16;
 
     new_game();

@@ -1,6 +1,6 @@
 // The platform layer: line input from standard input without losing sight of
-// what is still unread, a non-blocking test for pending input, and a
-// millisecond monotonic clock.
+// what is still unread, a non-blocking test for pending input, a millisecond
+// monotonic clock, and the end of the process.
 //
 // Lines are read with read(2) into a buffer of our own; a complete line already
 // in that buffer counts as pending input, so a poll of the descriptor alone
@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "protocol/protocol.h"
+#include "search/search.h"
 
 int stdin_is_console;
 
@@ -84,4 +87,10 @@ uint32_t now_ms() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+void engine_exit(int status) {
+    free_hash();
+    std::fflush(stdout);
+    std::exit(status);
 }

@@ -10,6 +10,9 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#ifdef BRISEL_FUZZ
+#include "protocol/protocol.h"
+#endif
 
 HashEntry* hash_block;
 HashEntry* Hash;
@@ -41,6 +44,9 @@ void resize_hash(int megabytes) {
     int n = megabytes < MinHashMB ? MinHashMB : megabytes > MaxHashMB ? MaxHashMB : megabytes;
     int m = 1;
     while (m * 2 <= n) m *= 2;
+#ifdef BRISEL_FUZZ
+    if (m > FuzzHashMB) m = FuzzHashMB;
+#endif
     free_hash();
     // Should the memory not be there, fall back to smaller tables.
     for (; m >= MinHashMB; m /= 2) {
