@@ -23,7 +23,9 @@ long long monotonic_ms() {
 const char* engine_binary() { return BRISEL_BINARY; }
 const char* peer_binary() { return BRISEL_PEER_BINARY; }
 
-bool start_engine(EngineProcess& e, const char* binary) {
+bool start_engine(EngineProcess& e, const char* binary) { return start_engine_with_stderr(e, binary, nullptr); }
+
+bool start_engine_with_stderr(EngineProcess& e, const char* binary, const char* stderr_path) {
     signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
     if (pipe(in) != 0) return false;
@@ -33,6 +35,12 @@ bool start_engine(EngineProcess& e, const char* binary) {
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
+        if (stderr_path) {
+            const int err = open(stderr_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0) _exit(126);
+            dup2(err, 2);
+            close(err);
+        }
         close(in[0]);
         close(in[1]);
         close(out[0]);

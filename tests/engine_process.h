@@ -18,6 +18,8 @@ const char* engine_binary();
 const char* peer_binary();  // "" when none was configured
 
 bool start_engine(EngineProcess& e, const char* binary = engine_binary());
+// The same with the engine's standard error written to a file.
+bool start_engine_with_stderr(EngineProcess& e, const char* binary, const char* stderr_path);
 void send_line(EngineProcess& e, const std::string& line);  // appends LF
 void send_raw(EngineProcess& e, const std::string& bytes);
 void close_input(EngineProcess& e);
