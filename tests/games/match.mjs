@@ -57,7 +57,8 @@ const FORMATS = [
   ['currmove', new RegExp(`^info currmove (${MOVE}) currmovenumber (\\d+)$`)],
   ['nodes', /^info nodes \d+$/],
   ['string', /^info string .+$/],
-  ['bestmove', new RegExp(`^bestmove (${MOVE})(?: ponder (${MOVE}))?$`)],
+  // 0000: no legal move, as for a ponder search on a guess that mates.
+  ['bestmove', new RegExp(`^bestmove (${MOVE}|0000)(?: ponder (${MOVE}))?$`)],
 ];
 
 function classify(line) {
@@ -90,6 +91,7 @@ class Engine {
     this.waiter = null;
     this.exited = null;
     this.stderr = '';
+    this.sent = [];
     this.proc = spawn(path, [], { stdio: ['pipe', 'pipe', 'pipe'] });
     let partial = '';
     this.proc.stdout.setEncoding('latin1');
@@ -116,15 +118,20 @@ class Engine {
   send(cmd) {
     if (this.exited) throw new Fault(`${this.name}: cannot send "${cmd}", the engine has exited`);
     this.proc.stdin.write(cmd + '\n');
+    this.sent.push(cmd);
+    if (this.sent.length > 4) this.sent.shift();
   }
+
+  // The last commands, for the report of a fault.
+  context() { return `\n  last commands to ${this.name}:\n    ${this.sent.join('\n    ')}`; }
 
   // The next output line, or a fault on exit or when the deadline passes.
   async next(deadline) {
     for (;;) {
       if (this.lines.length) return this.lines.shift();
-      if (this.exited) throw new Fault(`${this.name} exited (code ${this.exited.code}, signal ${this.exited.signal})`);
+      if (this.exited) throw new Fault(`${this.name} exited (code ${this.exited.code}, signal ${this.exited.signal})${this.context()}`);
       const left = deadline - performance.now();
-      if (left <= 0) throw new Fault(`${this.name} gave no answer in time (hang)`);
+      if (left <= 0) throw new Fault(`${this.name} gave no answer in time (hang)${this.context()}`);
       await new Promise((resolve) => {
         const t = setTimeout(resolve, left);
         this.waiter = () => { clearTimeout(t); resolve(); };
@@ -147,6 +154,15 @@ class Engine {
 // Checks one line against the formats and, for lines of a search, its moves
 // against the searched position.
 function checkLine(engine, line, searched) {
+  try {
+    return checkForm(engine, line, searched);
+  } catch (err) {
+    if (err instanceof Fault) err.message += engine.context();
+    throw err;
+  }
+}
+
+function checkForm(engine, line, searched) {
   const c = classify(line);
   if (!c) throw new Fault(`${engine.name}: malformed line "${line}"`);
   if (c.kind === 'string') throw new Fault(`${engine.name}: refused our input: "${line}"`);
@@ -252,17 +268,17 @@ async function playGame(o, white, black, openingFen, ponder, log) {
     const used = at - started;
     clock[side] -= used;
     if (clock[side] < 0) {
-      throw new Fault(`${engine.name} lost on time: replied after ${used.toFixed(0)} ms with ${(clock[side] + used).toFixed(0)} ms on its clock (ply ${ply + 1}, ${board.fen()})`);
+      throw new Fault(`${engine.name} lost on time: replied after ${used.toFixed(0)} ms with ${(clock[side] + used).toFixed(0)} ms on its clock (ply ${ply + 1}, ${board.fen()})${engine.context()}`);
     }
     lowest[side] = Math.min(lowest[side], clock[side]);
     clock[side] += o.inc;
 
     const best = c.m[1], guess = c.m[2];
-    if (!playText(board, best)) throw new Fault(`${engine.name}: illegal best move ${best} in ${board.fen()}`);
+    if (!playText(board, best)) throw new Fault(`${engine.name}: illegal best move ${best} in ${board.fen()}${engine.context()}`);
     moves.push(best);
     if (guess) {
       const after = new Chess(board.fen());
-      if (!playText(after, guess)) throw new Fault(`${engine.name}: illegal ponder move ${guess} after ${best} in ${board.fen()}`);
+      if (!playText(after, guess)) throw new Fault(`${engine.name}: illegal ponder move ${guess} after ${best} in ${board.fen()}${engine.context()}`);
       if (ponder && side === 'w' && !gameOver(board)) {
         engine.send(positionLine([...moves, guess]));
         engine.send(goLine('ponder '));
