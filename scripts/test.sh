@@ -10,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# BRISEL_JOBS caps the parallel jobs on a shared machine.
+jobs=${BRISEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # --- what is missing -------------------------------------------------------
 missing=()

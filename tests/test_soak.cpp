@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -163,9 +164,24 @@ struct Soak {
         if (faults.size() < 20) faults.push_back(what);
     }
 
+    std::vector<std::string> recent;  // the last lines sent, for the report of a fault
+
+    // An infinite search that has run through its last depth waits, idle,
+    // for stop: commands meant to be ignored during the search then act.
+    bool saw_last_depth = false;
+
     void send(const std::string& line) {
+        if (line.compare(0, 2, "go") == 0) saw_last_depth = false;
         send_line(engine, line);
         lines_sent++;
+        recent.push_back(line.substr(0, 120));
+        if (recent.size() > 6) recent.erase(recent.begin());
+    }
+
+    std::string last_sent() const {
+        std::string s;
+        for (const std::string& l : recent) s += "\n    " + l;
+        return s;
     }
 
     // Executes a line in this process too, so that the position here follows
@@ -199,7 +215,7 @@ struct Soak {
         best_moves++;
         const std::string best = line.substr(9, line.find(' ', 9) - 9);
         if (!legal_here(best)) {
-            fault("illegal best move: " + line);
+            fault("illegal best move: " + line + last_sent());
             return;
         }
         const size_t p = line.find(" ponder ");
@@ -209,7 +225,7 @@ struct Soak {
         const bool ok = legal_here(line.substr(p + 8));
         undo_move(m);
         current = PositionStack;
-        if (!ok) fault("illegal ponder move: " + line);
+        if (!ok) fault("illegal ponder move: " + line + last_sent());
     }
 
     // One output line: its form, and the legality of a best move.
@@ -220,7 +236,10 @@ struct Soak {
             if (line.compare(0, 17, "Final evaluation:") == 0) in_eval = false;
             return true;
         }
-        if (!well_formed(line)) fault("malformed line: " + line.substr(0, 200));
+        if (line.compare(0, 22, "info depth 55 seldepth") == 0 ||
+            (line.compare(0, 13, "info multipv ") == 0 && line.find(" depth 55 ") != std::string::npos))
+            saw_last_depth = true;
+        if (!well_formed(line)) fault("malformed line: " + line.substr(0, 200) + last_sent());
         if (line.compare(0, 9, "bestmove ") == 0) check_best_move(line);
         return true;
     }
@@ -231,7 +250,7 @@ struct Soak {
         std::string line;
         for (;;) {
             if (!take(line, timeout_ms)) {
-                fault("no \"" + prefix + "\" (hang or exit) after: " + context.substr(0, 200));
+                fault("no \"" + prefix + "\" (hang or exit) after: " + context.substr(0, 200) + last_sent());
                 return lines;
             }
             lines.push_back(line);
@@ -296,7 +315,10 @@ std::string knight_shuffle(int plies) {
 
 }  // namespace
 
+// BRISEL_SOAK_SEED in the environment draws another session (to hunt for rare
+// faults by hand); the suite runs the fixed one.
 TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
+    if (const char* seed = std::getenv("BRISEL_SOAK_SEED")) rng_state = std::strtoull(seed, nullptr, 10);
     const std::vector<std::string> openings = read_openings();
     ASSERT_GE(openings.size(), 100u) << "tests/data/openings.epd";
 
@@ -418,8 +440,10 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
             s.send("setoption name MultiPV value " + std::to_string(random_in(2, 4)));
             s.send("go infinite");
             usleep(static_cast<useconds_t>(random_in(0, 60)) * 1000);
-            // A MultiPV change during a search ends it with its report.
+            // A MultiPV change during a search ends it with its report; a
+            // search already through its last depth reports on the stop.
             s.send("setoption name MultiPV value 1");
+            s.send("stop");
         } else {
             s.send("go");
             usleep(static_cast<useconds_t>(random_in(0, 40)) * 1000);
@@ -427,7 +451,21 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
             s.send("setoption name Hash value 8");  // ignored while searching
             s.send("stop");
         }
-        s.until("bestmove", SearchTimeoutMs, line);
+        if (kind == 3 || kind == 7 || kind == 8) {
+            const std::vector<std::string> lines = s.sync(line);
+            if (!Soak::any_starts(lines, "bestmove")) {
+                // Only a search that waited for stop lets the position change
+                // first; the report then has no move for the new position.
+                if (!s.saw_last_depth || kind == 7)
+                    s.fault("no bestmove after the end of an infinite search: " + line + s.last_sent());
+                else if (kind == 3)
+                    Soak::follow("position startpos");
+                else
+                    Soak::follow("ucinewgame");
+            }
+        } else {
+            s.until("bestmove", SearchTimeoutMs, line);
+        }
         if (kind == 6 || kind == 7) s.send("setoption name MultiPV value 1");
     }
 
