@@ -454,9 +454,10 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
         if (kind == 3 || kind == 7 || kind == 8) {
             const std::vector<std::string> lines = s.sync(line);
             if (!Soak::any_starts(lines, "bestmove")) {
-                // Only a search that waited for stop lets the position change
+                // Only a search that waited for stop (through its last depth,
+                // or at once without a legal move) lets the position change
                 // first; the report then has no move for the new position.
-                if (!s.saw_last_depth || kind == 7)
+                if (!(s.saw_last_depth || Soak::legal_here("0000")) || kind == 7)
                     s.fault("no bestmove after the end of an infinite search: " + line + s.last_sent());
                 else if (kind == 3)
                     Soak::follow("position startpos");
