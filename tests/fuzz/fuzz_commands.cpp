@@ -3,17 +3,22 @@
 // reset engine (new game, default options, empty tables), until quit or the
 // end of input jumps back here.
 //
-// The engine's output goes to /dev/null unless BRISEL_FUZZ_OUTPUT is set in
-// the environment (useful when replaying one input by hand).
+// The engine's output is taken into memory and every line must have one of
+// the engine's forms (tests/output_forms.h); a line that has none aborts, so
+// that libFuzzer keeps the input.  With BRISEL_FUZZ_OUTPUT set in the
+// environment the output is also copied to standard error (useful when
+// replaying one input by hand).
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "fuzz_input.h"
+#include "output_forms.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
@@ -46,23 +51,59 @@ void reset_engine() {
     pending_info[0] = 0;
 }
 
+char* output;
+size_t output_size;
+FILE* const real_stdout = stdout;
+bool show_output;
+
+// Checks every line of the session's output; the eval command's table is free
+// text from its heading to its last line.
+void check_output() {
+    bool in_eval = false;
+    const char* p = output;
+    const char* const end = output + output_size;
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (!lf) lf = end;
+        const std::string line(p, lf);
+        p = lf + 1;
+        if (in_eval) {
+            if (line.compare(0, 17, "Final evaluation:") == 0) in_eval = false;
+            continue;
+        }
+        if (line.compare(0, 4, "Term") == 0) {
+            in_eval = true;
+            continue;
+        }
+        if (!output_forms::well_formed(line)) {
+            std::fprintf(stderr, "malformed output line: \"%s\"\n", line.substr(0, 300).c_str());
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!std::getenv("BRISEL_FUZZ_OUTPUT")) {
-        if (!std::freopen("/dev/null", "w", stdout)) return 0;
-    }
+    show_output = std::getenv("BRISEL_FUZZ_OUTPUT") != nullptr;
     engine_init(FuzzHashMB);
     init_input();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    stdout = open_memstream(&output, &output_size);
+    if (!stdout) std::abort();
     reset_engine();
     fuzz_input_begin(data, size);
     if (setjmp(fuzz_exit_jump) == 0) {
         for (;;) read_command();
     }
-    std::fflush(stdout);
+    std::fclose(stdout);
+    stdout = real_stdout;
+    if (show_output) std::fwrite(output, 1, output_size, stderr);
+    check_output();
+    std::free(output);
+    output = nullptr;
     return 0;
 }
