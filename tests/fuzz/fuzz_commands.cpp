@@ -1,6 +1,6 @@
 // libFuzzer target for the command loop: the input bytes are a session of
 // command lines, executed by the engine's own read_command from a freshly
-// reset engine (new game, default options, empty tables), until quit or the
+// reset engine (new game, default options, cleared search tables), until quit or the
 // end of input jumps back here.
 //
 // The engine's output is taken into memory and every line must have one of
@@ -26,7 +26,8 @@ namespace {
 
 // Everything a session can leave behind that would make the next one behave
 // differently.  PVHash is cleared only after a session that searched (date
-// moved on), since clearing it costs more than most sessions.
+// moved on), since clearing it costs more than most sessions; the pawn hash
+// is a pure cache of the evaluation and stays.
 void reset_engine() {
     searching = 0;
     benchmark_running = 0;
