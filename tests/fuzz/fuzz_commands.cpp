@@ -1,7 +1,7 @@
 // libFuzzer target for the command loop: the input bytes are a session of
 // command lines, executed by the engine's own read_command from a freshly
-// reset engine (new game, default options, cleared search tables), until quit or the
-// end of input jumps back here.
+// reset engine (new game, default options, cleared search tables), until quit
+// or the end of input jumps back here.
 //
 // The engine's output is taken into memory and every line must have one of
 // the engine's forms (tests/output_forms.h); a line that has none aborts, so
