@@ -150,16 +150,16 @@ void init_tables() {
     init_pst();
 
     std::memset(PieceFromChar, 0, sizeof PieceFromChar);
-    PieceFromChar['P'] = WhitePawn;
-    PieceFromChar['N'] = WhiteKnight;
-    PieceFromChar['B'] = WhiteLightBishop;
-    PieceFromChar['R'] = WhiteRook;
-    PieceFromChar['Q'] = WhiteQueen;
-    PieceFromChar['K'] = WhiteKing;
-    PieceFromChar['p'] = BlackPawn;
-    PieceFromChar['n'] = BlackKnight;
-    PieceFromChar['b'] = BlackLightBishop;
-    PieceFromChar['r'] = BlackRook;
-    PieceFromChar['q'] = BlackQueen;
-    PieceFromChar['k'] = BlackKing;
+    PieceFromChar[static_cast<uint8_t>('P')] = WhitePawn;
+    PieceFromChar[static_cast<uint8_t>('N')] = WhiteKnight;
+    PieceFromChar[static_cast<uint8_t>('B')] = WhiteLightBishop;
+    PieceFromChar[static_cast<uint8_t>('R')] = WhiteRook;
+    PieceFromChar[static_cast<uint8_t>('Q')] = WhiteQueen;
+    PieceFromChar[static_cast<uint8_t>('K')] = WhiteKing;
+    PieceFromChar[static_cast<uint8_t>('p')] = BlackPawn;
+    PieceFromChar[static_cast<uint8_t>('n')] = BlackKnight;
+    PieceFromChar[static_cast<uint8_t>('b')] = BlackLightBishop;
+    PieceFromChar[static_cast<uint8_t>('r')] = BlackRook;
+    PieceFromChar[static_cast<uint8_t>('q')] = BlackQueen;
+    PieceFromChar[static_cast<uint8_t>('k')] = BlackKing;
 }

@@ -152,12 +152,15 @@ uint64_t perft(int depth) {
 }
 
 void perft_command() {
-    const int depth = parse_number(input_line + 5);  // the text after "perft"
+    int depth = parse_number(input_line + 5);  // the text after "perft"
     if (depth > PerftMaxDepth) {
         std::printf("info string perft depth must be at most 16\n");
         std::fflush(stdout);
         return;
     }
+#ifdef BRISEL_FUZZ
+    if (depth > FuzzPerftDepth) depth = FuzzPerftDepth;
+#endif
 
     uint64_t total = 0;
     if (depth < 1) {

@@ -38,7 +38,10 @@ int bench_depth(const char* line) {
 }
 
 void benchmark() {
-    const int depth = bench_depth(input_line);
+    int depth = bench_depth(input_line);
+#ifdef BRISEL_FUZZ
+    if (depth > FuzzBenchDepth) depth = FuzzBenchDepth;
+#endif
     const int internal_depth = 2 * depth + 16;
 
     new_game();

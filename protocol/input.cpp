@@ -1,6 +1,6 @@
 // The platform layer: line input from standard input without losing sight of
-// what is still unread, a non-blocking test for pending input, and a
-// millisecond monotonic clock.
+// what is still unread, a non-blocking test for pending input, a millisecond
+// monotonic clock, and the end of the process.
 //
 // Lines are read with read(2) into a buffer of our own; a complete line already
 // in that buffer counts as pending input, so a poll of the descriptor alone
@@ -11,9 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "protocol/protocol.h"
+#include "search/search.h"
 
 int stdin_is_console;
 
@@ -92,4 +95,10 @@ void advise_large_pages(void* block, size_t bytes) {
     const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + LargePageSize - 1) & ~(LargePageSize - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(LargePageSize - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+void engine_exit(int status) {
+    free_hash();
+    std::fflush(stdout);
+    std::exit(status);
 }

@@ -61,6 +61,13 @@ void print_info(int depth, int beta, int score) {
     pv_capacity = 64;
     pv_count = 0;
     walk_pv();
+    // A deeper bound of the root without a move can outlive the root search's
+    // own store, and the walk then finds nothing: the line still names the
+    // move the search found, as a "pv" without moves is no line at all.
+    if (PVLine[0] == 0 && best_move != 0) {
+        PVLine[0] = static_cast<uint16_t>(best_move);
+        PVLine[1] = 0;
+    }
     pv_line_text();
     int number;
     const char* kind = score_kind(score, &number);

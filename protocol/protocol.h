@@ -30,8 +30,19 @@ void execute_command(char* line);
 // digits; saturates at the 32-bit range.
 int parse_number(const char* text);
 
-// Ends the process (quit, end of input) with the given status.
+// Ends the process (quit, end of input) with the given status.  Part of the
+// platform layer (protocol/input.cpp), which the fuzz build replaces.
 [[noreturn]] void engine_exit(int status);
+
+#ifdef BRISEL_FUZZ
+// The fuzz build (tests/fuzz) runs thousands of sessions a second, so every
+// command must stay short: the benchmark, perft and the Hash table are capped
+// here and in no other build.  Searches started by go are bounded by the fuzz
+// input layer, which sends "stop" once a search has made enough moves.
+constexpr int FuzzBenchDepth = 1;
+constexpr int FuzzPerftDepth = 3;
+constexpr int FuzzHashMB = 4;
+#endif
 
 // Start-up steps before the command loop: the Hash table, tables, keys,
 // material table and the first new game.  The tests start with a small table.

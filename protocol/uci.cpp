@@ -78,12 +78,6 @@ void ponderhit_command() {
 
 int parse_number(const char* text) { return read_number(text); }
 
-void engine_exit(int status) {
-    free_hash();
-    std::fflush(stdout);
-    std::exit(status);
-}
-
 void engine_init(int hash_megabytes) {
     date = 1;
     ponder_option = 0;

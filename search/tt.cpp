@@ -11,6 +11,9 @@
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#ifdef BRISEL_FUZZ
+#include "protocol/protocol.h"
+#endif
 
 HashEntry* hash_block;
 HashEntry* Hash;
@@ -42,6 +45,9 @@ void resize_hash(int megabytes) {
     int n = megabytes < MinHashMB ? MinHashMB : megabytes > MaxHashMB ? MaxHashMB : megabytes;
     int m = 1;
     while (m * 2 <= n) m *= 2;
+#ifdef BRISEL_FUZZ
+    if (m > FuzzHashMB) m = FuzzHashMB;
+#endif
     free_hash();
     // Should the memory not be there, fall back to smaller tables.
     for (; m >= MinHashMB; m /= 2) {
