@@ -38,6 +38,9 @@ bool next_token(const char*& p, char* token, int cap) {
 
 // The budgets are 32-bit figures; they are computed in 64 bits and clamped, so that huge
 // clocks cannot overflow while every ordinary clock gives the same budgets.
+// With k moves to go the share is (time + inc * k) * 30 / (k * 38); the sum
+// fits 64 bits for any 32-bit inputs, its product with 30 does not, so the
+// quotient is taken in two exact parts.
 TimeBudget time_budget(int time_ms, int inc, int movestogo, int ponder) {
     int64_t time = time_ms;
     const int64_t reserve = std::min<int64_t>(time / 2, ReserveMax);
@@ -47,12 +50,13 @@ TimeBudget time_budget(int time_ms, int inc, int movestogo, int ponder) {
     if (movestogo >= 31 && movestogo <= 60) movestogo = MovesToGoCap;
     int64_t soft;
     if (movestogo != 0) {
-        const int64_t k = std::max(movestogo - 1, 1);
-        soft = (time + int64_t(inc) * k) * 30 / (k * 38);
+        const int64_t k = std::max<int64_t>(int64_t(movestogo) - 1, 1);
+        const int64_t share = time + int64_t(inc) * k, divisor = k * 38;
+        soft = share / divisor * 30 + share % divisor * 30 / divisor;
     } else {
         soft = (time + int64_t(inc) * 30) / 38;
     }
-    if (ponder) soft = soft * 22 / 16;
+    if (ponder) soft = int64_t(clamp32(soft)) * 22 / 16;
     b.soft_limit = clamp32(soft);
     return b;
 }
