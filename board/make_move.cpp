@@ -10,6 +10,9 @@
 
 namespace {
 
+// The fifty-move counter is a byte: it stays at 255 over longer reversible runs.
+constexpr int MaxFifty = 255;
+
 // King to-square of a castling move -> rook from, rook to.
 struct CastleRook {
     int from, to;
@@ -108,7 +111,7 @@ void do_move(int move) {
         n->fifty = 0;
     } else {
         n->capture = 0;
-        n->fifty = static_cast<uint8_t>(p->fifty + 1);
+        n->fifty = static_cast<uint8_t>(p->fifty + (p->fifty < MaxFifty));  // saturates, never wraps
         Board.square[from] = 0;
         Board.square[to] = static_cast<uint8_t>(pc);
         Board.bb[pc] ^= bit(from) | bit(to);

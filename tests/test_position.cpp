@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "engine_process.h"
 #include "protocol/protocol.h"
+#include "search/search.h"
 
 namespace {
 
@@ -153,6 +154,21 @@ TEST(Position, Move_List_Stops_Before_The_Key_History_Runs_Out) {
     // The knights came home every four plies: the keys repeat with that period.
     for (int i = 4; i <= history_count; i++) ASSERT_EQ(KeyHistory[i], KeyHistory[i - 4]) << i;
     EXPECT_EQ(KeyHistory[history_count], PositionStack[0].key);
+    command("position startpos");
+}
+
+// The fifty-move counter is a byte: over a longer run of reversible plies it
+// must stay at its top value, not wrap around to a small count that would
+// hide the draw by the fifty-move rule.
+TEST(Position, Fifty_Move_Counter_Saturates_Instead_Of_Wrapping) {
+    std::string line = "position startpos moves";
+    for (int i = 0; i < 65; i++) line += " g1f3 g8f6 f3g1 f6g8";  // 260 plies
+    EXPECT_EQ(command(line), "");
+    EXPECT_EQ(history_count, 260);
+    EXPECT_EQ(PositionStack[0].fifty, 255);
+    // The search sees the draw by rule at once.
+    current = PositionStack;
+    EXPECT_EQ(pv_search(-MateValue, MateValue, 20), 0);
     command("position startpos");
 }
 
