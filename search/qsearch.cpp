@@ -62,53 +62,22 @@ static int q_search_node(int beta, int depth, int flags) {
     if (hash_move && Board.square[move_to(hash_move)] == 0) hash_move = r->move = 0;
     const int d = child_depth(depth, 4);
 
-    if (hash_move) {
-        if (is_legal(hash_move)) {
-            do_move(hash_move);
-            const int v = -q_search(1 - beta, d, ChildFlags);
-            undo_move(hash_move);
-            if (v >= beta) {
-                store_lower(hash_move, beta, depth);
-                return beta;
-            }
-        } else {
-            r->move = 0;
-        }
-    }
+    const auto child = [=] { return -q_search(1 - beta, d, ChildFlags); };
+    if (hash_move_cuts(hash_move, beta, depth, child)) return beta;
 
     const Bitboard targets = capture_targets_for(r->score, beta);
     gen_captures(targets, r->moves);
-    for (uint32_t* pos = r->moves;;) {
-        const int m = pick_best(pos);
-        if (!m) break;
-        if (m == hash_move) continue;
-        if (depth < LosingCapturesDepth && !see(m)) continue;
-        do_move(m);
-        const int v = -q_search(1 - beta, d, ChildFlags);
-        undo_move(m);
-        if (v >= beta) {
-            store_lower(m, beta, depth);
-            r->move = static_cast<uint16_t>(m);
-            return beta;
-        }
-    }
+    const auto losing = [=](int m) { return depth < LosingCapturesDepth && !see(m); };
+    if (list_cuts(r->moves, hash_move, beta, depth, losing, child)) return beta;
 
     if (depth >= ChecksDepth) {
         gen_checks(Board.bb[r->turn ^ 1] ^ targets, r->moves);
-        for (uint32_t* pos = r->moves;;) {
-            const int m = pick_best(pos);
-            if (!m) break;
-            if (m == hash_move) continue;
-            if (depth < LosingCapturesDepth && !(r->discoverers & bit(move_from(m))) && !see(m)) continue;
-            do_move(m);
-            const int v = -q_evasion(1 - beta, d, ChildFlags);
-            undo_move(m);
-            if (v >= beta) {
-                store_lower(m, beta, depth);
-                r->move = static_cast<uint16_t>(m);
-                return beta;
-            }
-        }
+        // A discovered check is searched even when the piece that moves is lost.
+        const auto losing_check = [=](int m) {
+            return depth < LosingCapturesDepth && !(r->discoverers & bit(move_from(m))) && !see(m);
+        };
+        const auto evasion = [=] { return -q_evasion(1 - beta, d, ChildFlags); };
+        if (list_cuts(r->moves, hash_move, beta, depth, losing_check, evasion)) return beta;
     }
 
     store_upper(beta - 1, depth);
@@ -133,33 +102,12 @@ static int q_evasion_node(int beta, int depth, int flags) {
     const int d = child_depth(depth, 1);
 
     const int hash_move = r->move;
-    if (hash_move && is_legal(hash_move)) {
-        do_move(hash_move);
-        const int v = -q_search(1 - beta, d, ChildFlags);
-        undo_move(hash_move);
-        if (v >= beta) {
-            store_lower(hash_move, beta, depth);
-            return beta;
-        }
-    } else {
-        r->move = 0;
-    }
+    const auto child = [=] { return -q_search(1 - beta, d, ChildFlags); };
+    if (hash_move_cuts(hash_move, beta, depth, child)) return beta;
 
     // Every evasion; no stand pat in check, and a mate is a plain fail low.
     gen_evasions(r->moves);
-    for (uint32_t* pos = r->moves;;) {
-        const int m = pick_best(pos);
-        if (!m) break;
-        if (m == hash_move) continue;
-        do_move(m);
-        const int v = -q_search(1 - beta, d, ChildFlags);
-        undo_move(m);
-        if (v >= beta) {
-            store_lower(m, beta, depth);
-            r->move = static_cast<uint16_t>(m);
-            return beta;
-        }
-    }
+    if (list_cuts(r->moves, hash_move, beta, depth, skip_none, child)) return beta;
     store_upper(beta - 1, depth);
     return beta - 1;
 }

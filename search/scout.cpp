@@ -247,31 +247,10 @@ static int scout_evasion_node(int beta, int depth, int flags) {
 
     // The check extends: children keep the full depth.
     const int h = r->move;
-    if (h != 0 && is_legal(h)) {
-        do_move(h);
-        const int v = child_search(beta, depth, ChildFlags);
-        undo_move(h);
-        if (v >= beta) {
-            store_lower(h, beta, depth);
-            return beta;
-        }
-    } else {
-        r->move = 0;
-    }
+    const auto child = [=] { return child_search(beta, depth, ChildFlags); };
+    if (hash_move_cuts(h, beta, depth, child)) return beta;
     gen_evasions(r->moves);
-    for (uint32_t* pos = r->moves;;) {
-        const int m = pick_best(pos);
-        if (!m) break;
-        if (m == h) continue;
-        do_move(m);
-        const int v = child_search(beta, depth, ChildFlags);
-        undo_move(m);
-        if (v >= beta) {
-            store_lower(m, beta, depth);
-            r->move = static_cast<uint16_t>(m);
-            return beta;
-        }
-    }
+    if (list_cuts(r->moves, h, beta, depth, skip_none, child)) return beta;
     store_upper(beta - 1, depth);
     return beta - 1;
 }

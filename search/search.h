@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 
 // ---------------------------------------------------------------------------
 // Search conventions
@@ -205,6 +206,48 @@ inline bool zero_window_entry(int beta, int flags, int* result) {
     if ((flags & CheckDraw) && is_draw_by_rule()) return *result = 0, true;
     return false;
 }
+
+// The two move loops of a zero-window node, whose only question is whether a
+// move reaches beta.  `child` searches the position after the move and returns
+// its value from this side's point of view.
+//
+// The hash move first: tried when it is legal here, forgotten otherwise.  A
+// cutoff stores the lower bound (the node's move is already the hash move).
+template <typename Child>
+inline bool hash_move_cuts(int hash_move, int beta, int depth, Child child) {
+    if (hash_move && is_legal(hash_move)) {
+        do_move(hash_move);
+        const int v = child();
+        undo_move(hash_move);
+        if (v < beta) return false;
+        store_lower(hash_move, beta, depth);
+        return true;
+    }
+    current->move = 0;
+    return false;
+}
+
+// Then a generated list, best score first, passing over the hash move and the
+// moves `skip` rejects; the first move that reaches beta is stored as the
+// lower bound and becomes the node's move.
+template <typename Skip, typename Child>
+inline bool list_cuts(uint32_t* list, int hash_move, int beta, int depth, Skip skip, Child child) {
+    for (uint32_t* pos = list;;) {
+        const int m = pick_best(pos);
+        if (!m) return false;
+        if (m == hash_move || skip(m)) continue;
+        do_move(m);
+        const int v = child();
+        undo_move(m);
+        if (v >= beta) {
+            store_lower(m, beta, depth);
+            current->move = static_cast<uint16_t>(m);
+            return true;
+        }
+    }
+}
+
+inline bool skip_none(int) { return false; }
 
 // The same for a node with a real window (always all of them).
 inline bool pv_entry(int alpha, int beta, int* result) {
