@@ -18,6 +18,7 @@ namespace {
 
 constexpr int ReserveMax = 1000;
 constexpr int MovesToGoCap = 30;
+constexpr int MaxDepthPlies = 118;  // iterations up to 2 x 118 + 16 = 252 half plies
 
 int clamp32(int64_t v) { return static_cast<int>(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX)); }
 
@@ -73,10 +74,18 @@ void go_command() {
     bool ponder = false, has_movetime = false;
 
     const char* p = input_line;
-    char token[32], value[32];
+    char token[32];
     next_token(p, token, sizeof token);  // the command word
     while (next_token(p, token, sizeof token)) {
-        auto take_value = [&]() { return next_token(p, value, sizeof value) ? parse_number(value) : 0; };
+        // The value is read in the line itself, so that no digit of a long
+        // token is lost; the token is then passed over.
+        auto take_value = [&]() {
+            while (*p == ' ') p++;
+            if (!*p) return 0;
+            const int v = parse_number(p);
+            while (*p && *p != ' ') p++;
+            return v;
+        };
         if (!std::strcmp(token, "wtime")) {
             wtime = take_value();
             infinite = 0;
@@ -93,7 +102,8 @@ void go_command() {
             movestogo = take_value();
             infinite = 0;
         } else if (!std::strcmp(token, "depth")) {
-            const int d = std::min(std::max(take_value(), -64), 64);  // 56 plies and more run unbounded
+            // Kept within what the one-byte depth fields of Hash can hold.
+            const int d = std::min(std::max(take_value(), -MaxDepthPlies), MaxDepthPlies);
             depth_limit = 2 * d + 17;
             infinite = 1;
         } else if (!std::strcmp(token, "infinite")) {

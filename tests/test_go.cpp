@@ -64,16 +64,21 @@ class GoCommand : public BothBuilds {};
 }  // namespace
 
 TEST_P(GoCommand, Depth_Up_To_5_Prints_Only_Depth_Lines_Then_The_Report) {
+    // The depth is read from the whole token, however many digits it has.
+    const std::string padded = std::string(40, '0') + "3";
     const struct {
         const char* fen;
         int depth;
-    } cases[] = {{StartPosition, 1}, {StartPosition, 5}, {RookEnding, 3}, {InCheck, 5}, {Middlegame, 4}};
+        const char* text;  // the depth as sent, when not written plainly
+    } cases[] = {{StartPosition, 1, nullptr}, {StartPosition, 5, nullptr}, {RookEnding, 3, nullptr},
+                 {InCheck, 5, nullptr},       {Middlegame, 4, nullptr},    {StartPosition, 3, padded.c_str()},
+                 {StartPosition, 2, "+2"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.fen) + " depth " + std::to_string(c.depth));
+        const std::string depth_text = c.text ? c.text : std::to_string(c.depth);
+        SCOPED_TRACE(std::string(c.fen) + " depth " + depth_text);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
-        const std::vector<std::string> lines =
-            search(e, position_line(c.fen) + "go depth " + std::to_string(c.depth) + "\n");
+        const std::vector<std::string> lines = search(e, position_line(c.fen) + "go depth " + depth_text + "\n");
         ASSERT_EQ(lines.size(), static_cast<size_t>(c.depth + 2)) << joined(lines);
         for (int d = 1; d <= c.depth; d++) EXPECT_EQ(lines[d - 1], "info depth " + std::to_string(d));
         check_report(lines, c.fen);
@@ -169,12 +174,15 @@ TEST_P(GoCommand, Depth_0_Reports_The_First_Root_Move_At_Once) {
 
 TEST_P(GoCommand, Searches_That_Run_Through_Every_Depth_Wait_For_Stop_Or_Ponderhit) {
     // The mate is found at once, so every iteration is short.  Without a depth
-    // the last is 55 plies; a depth of 56 or more is searched and then waited on.
+    // the last is 55 plies; a depth of 56 or more is searched and then waited on,
+    // up to the 118 plies that the depth fields of the tables can hold.
     const struct {
         const char* go;
         int last_depth;
         const char* end;
     } cases[] = {{"go depth 60", 60, "stop"},
+                 {"go depth 90", 90, "stop"},
+                 {"go depth 1000", 118, "stop"},
                  {"go infinite", 55, "stop"},
                  {"go", 55, "stop"},
                  {"go ponder wtime 1000 btime 1000", 55, "ponderhit"},

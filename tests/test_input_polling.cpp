@@ -175,19 +175,23 @@ TEST(Ponderhit, Ends_The_Search_When_The_Pondering_Time_Already_Covers_The_Budge
         int iteration_time, soft;
         int best_changed, best_stable, easy_move;
         int stop_before;
+        int movetime;
         bool stops;
         const char* what;
     } cases[] = {
-        {900, 1000, 1, 0, 0, 0, false, "within the soft budget"},
-        {1000, 1000, 1, 0, 0, 0, false, "exactly the soft budget"},
-        {1001, 1000, 1, 0, 0, 0, true, "beyond the soft budget"},
-        {750, 1000, 0, 0, 0, 0, false, "unchanged best move, three quarters"},
-        {751, 1000, 0, 0, 0, 0, true, "unchanged best move past three quarters"},
-        {562, 1000, 1, 1, 0, 0, false, "stable best move, nine sixteenths"},
-        {563, 1000, 1, 1, 0, 0, true, "stable best move past nine sixteenths"},
-        {250, 1000, 1, 0, 1, 0, false, "easy move, a quarter"},
-        {251, 1000, 1, 0, 1, 0, true, "easy move past a quarter"},
-        {0, 1000, 1, 0, 0, 1, true, "a stop already requested stays"},
+        {900, 1000, 1, 0, 0, 0, 0, false, "within the soft budget"},
+        {1000, 1000, 1, 0, 0, 0, 0, false, "exactly the soft budget"},
+        {1001, 1000, 1, 0, 0, 0, 0, true, "beyond the soft budget"},
+        {750, 1000, 0, 0, 0, 0, 0, false, "unchanged best move, three quarters"},
+        {751, 1000, 0, 0, 0, 0, 0, true, "unchanged best move past three quarters"},
+        {562, 1000, 1, 1, 0, 0, 0, false, "stable best move, nine sixteenths"},
+        {563, 1000, 1, 1, 0, 0, 0, true, "stable best move past nine sixteenths"},
+        {250, 1000, 1, 0, 1, 0, 0, false, "easy move, a quarter"},
+        {251, 1000, 1, 0, 1, 0, 0, true, "easy move past a quarter"},
+        {0, 1000, 1, 0, 0, 1, 0, true, "a stop already requested stays"},
+        // A fixed move time (go ponder movetime) is used in full: only its
+        // hard limit, applied by the next poll, ends the search.
+        {999, 1000, 0, 1, 1, 0, 1, false, "move time, every fraction passed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,6 +204,7 @@ TEST(Ponderhit, Ends_The_Search_When_The_Pondering_Time_Already_Covers_The_Budge
         best_stable = c.best_stable;
         easy_move = c.easy_move;
         stop = c.stop_before;
+        movetime_search = c.movetime;
         char line[] = "ponderhit";
         execute_command(line);
         EXPECT_EQ(infinite, 0) << "the clock applies from now on";
