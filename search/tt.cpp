@@ -36,6 +36,12 @@ inline uint64_t priority(uint32_t entry_date, int depth) { return (uint64_t(entr
 
 inline int max_depth(const HashEntry* e) { return e->low_depth > e->high_depth ? e->low_depth : e->high_depth; }
 
+// The narrowed windows a PV node tries after its moves fail low lie below
+// alpha, and in a mated line below the lowest score.  Such a bound is kept as
+// the lowest (or highest) score, a weaker but true bound, instead of wrapping
+// around in the 16-bit fields into a winning one.
+inline int bound_value(int v) { return v < -IllegalValue ? -IllegalValue : v > IllegalValue ? IllegalValue : v; }
+
 }  // namespace
 
 static_assert(sizeof(HashEntry) == 16, "a bucket of four entries fills one cache line");
@@ -80,6 +86,7 @@ void free_hash() {
 }
 
 void store_lower(int move, int value, int depth) {
+    value = bound_value(value);
     HashEntry* const bucket = hash_bucket(current->key);
     const uint32_t check = static_cast<uint32_t>(current->key);
     HashEntry* victim = bucket;
@@ -146,6 +153,7 @@ void store_lower(int move, int value, int depth) {
 }
 
 void store_upper(int value, int depth) {
+    value = bound_value(value);
     HashEntry* const bucket = hash_bucket(current->key);
     const uint32_t check = static_cast<uint32_t>(current->key);
     HashEntry* victim = bucket;

@@ -136,6 +136,10 @@ const BucketCase BucketCases[] = {
      {},
      {{'L', A, M1, 20, 22}, {'U', A, 0, 45, 24}},
      {{A, Now, M1, 20, 45, 22, 24}}},
+    {"bounds below the lowest score are kept as the lowest score, not wrapped into winning ones",
+     {{A, 6, M1, -32700, -50, 20, 18}},
+     {{'U', A, 0, -32822, 22}, {'L', B, M2, -32821, 24}},
+     {{A, Now, M1, -32761, -32761, 20, 22}, {B, Now, M2, -32761, 0, 24, 0}}},
 };
 
 struct PvCase {
