@@ -36,7 +36,9 @@ void check_input(int in_search) {
         read_command();
         if (stop) abandon_search();
     }
-    if (node_limit != 0 && nodes >= node_limit) abandon_search();
+    // While pondering a bestmove would be out of turn: the node limit applies
+    // from ponderhit on.
+    if (node_limit != 0 && nodes >= node_limit && !ponder_search) abandon_search();
 
     const uint32_t now = now_ms();
     const int64_t elapsed = static_cast<int32_t>(now - start_time);

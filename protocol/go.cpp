@@ -13,6 +13,7 @@ uint32_t start_time;
 uint32_t last_info_time;
 int movetime_search;
 uint64_t node_limit;
+int ponder_search;
 
 namespace {
 
@@ -70,6 +71,7 @@ void go_command() {
     depth_limit = 128;
     movetime_search = 0;
     node_limit = 0;
+    ponder_search = 0;
     int wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0, movetime = 0;
     bool ponder = false, has_movetime = false;
 
@@ -119,6 +121,7 @@ void go_command() {
         }
     }
     if (ponder) infinite = 1;
+    ponder_search = ponder;
 
     const bool white = current->turn == White;
     const TimeBudget b = time_budget(white ? wtime : btime, white ? winc : binc, movestogo, ponder_option);

@@ -67,6 +67,7 @@ extern uint32_t start_time;
 extern uint32_t last_info_time;
 extern int movetime_search;  // go movetime: only the hard limit (the move time) applies
 extern uint64_t node_limit;  // go nodes: the search ends once nodes reaches it; 0 = none
+extern int ponder_search;    // go ponder until ponderhit: the node limit waits, like the clock
 
 // Budgets of the clock parameters, as go computes them.
 struct TimeBudget {

@@ -68,6 +68,7 @@ void setoption_command(const char* line) {
 
 void ponderhit_command() {
     infinite = 0;
+    ponder_search = 0;
     if (movetime_search) return;  // a fixed move time is used in full from here on
     const int64_t t = iteration_time, s = soft_limit;
     if (t > s || (best_changed == 0 && 16 * t > 12 * s) || (best_stable == 1 && 16 * t > 9 * s) ||

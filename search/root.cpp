@@ -294,6 +294,13 @@ static void deepen() {
     }
 }
 
+// A search with no end of its own (infinite, pondering, or deeper than it can
+// go) reports only when the interface asks, with stop or ponderhit.  A node
+// limit is an end of its own, except while pondering.
+static bool waits_for_interface() {
+    return infinite && depth_limit >= 128 && (node_limit == 0 || ponder_search);
+}
+
 void iterate() {
     date++;
     poll_nodes = 0;
@@ -321,7 +328,7 @@ void iterate() {
         // Checkmate or stalemate at the root: "bestmove 0000", once the
         // interface asks for it when the search is infinite.
         searching = 0;
-        if (!(infinite && depth_limit >= 128 && node_limit == 0)) report_best_move();
+        if (!waits_for_interface()) report_best_move();
         return;
     }
 
@@ -381,6 +388,6 @@ void iterate() {
     deepen();
 
     searching = 0;
-    if (infinite && depth_limit >= 128 && node_limit == 0) return;  // reported on stop or ponderhit
+    if (waits_for_interface()) return;  // reported on stop or ponderhit
     report_best_move();
 }

@@ -393,6 +393,32 @@ TEST_P(GoCommand, Node_Limit_Search_Never_Waits_For_Stop) {
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
+TEST_P(GoCommand, Ponder_Search_Keeps_Its_Node_Limit_For_After_Ponderhit) {
+    const struct {
+        const char* fen;
+        const char* bestmove;  // when known
+    } cases[] = {{StartPosition, nullptr},
+                 // every depth is done long before the limit
+                 {MateInOne, "a1a8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        send_raw(e, position_line(c.fen) + "go ponder nodes 20000\n");
+        EXPECT_FALSE(any_starts_with(lines_within(e, 800), "bestmove")) << "no bestmove while pondering";
+        const long long t0 = monotonic_ms();
+        const std::vector<std::string> lines = search(e, "ponderhit\n");
+        EXPECT_LT(monotonic_ms() - t0, 2000);
+        const std::string best = check_report(lines, c.fen);
+        if (c.bestmove) {
+            EXPECT_EQ(best, c.bestmove);
+        } else {
+            EXPECT_GE(report_nodes(lines), 20000) << "the search went on while pondering";
+        }
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
+
 TEST_P(GoCommand, Ponder_Search_Ignores_The_Clock_Until_Ponderhit) {
     EngineProcess e;
     ASSERT_TRUE(start_quiet(e, binary));

@@ -75,6 +75,7 @@ void restore_idle_state() {
     infinite = 1;
     movetime_search = 0;
     node_limit = 0;
+    ponder_search = 0;
     stop = 0;
     searching = 0;
     benchmark_running = 0;

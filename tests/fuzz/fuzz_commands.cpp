@@ -49,6 +49,7 @@ void reset_engine() {
     poll_nodes = 0;
     movetime_search = 0;
     node_limit = 0;
+    ponder_search = 0;
     pending_info[0] = 0;
 }
 
