@@ -37,6 +37,31 @@ struct Snapshot {
     }
 };
 
+// A FEN the loader refuses, with the reason it gives.
+struct RefusalCase {
+    const char* fen;
+    const char* reason;
+};
+
+// Each FEN is refused with its reason, and the position loaded before
+// (Kiwipete) stays exactly as it was.
+template <size_t N>
+void expect_refused(const RefusalCase (&cases)[N]) {
+    load(Kiwipete);
+    const Snapshot before = Snapshot::take();
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const char* reason = setup_position(c.fen);
+        if (!reason) {
+            ADD_FAILURE() << "accepted";
+            load(Kiwipete);
+            continue;
+        }
+        EXPECT_STREQ(reason, c.reason);
+        EXPECT_TRUE(before.unchanged());
+    }
+}
+
 }  // namespace
 
 TEST(Fen, Start_Position_Fields) {
@@ -243,11 +268,7 @@ TEST(Fen, Missing_Trailing_Fields_Default) {
 }
 
 TEST(Fen, Malformed_Text_Is_Refused_And_Changes_Nothing) {
-    struct Case {
-        const char* fen;
-        const char* reason;
-    };
-    static const Case cases[] = {
+    static const RefusalCase cases[] = {
         {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "a rank has more than 8 squares"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", "a rank has more than 8 squares"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR1 w KQkq - 0 1", "a rank has more than 8 squares"},
@@ -267,27 +288,11 @@ TEST(Fen, Malformed_Text_Is_Refused_And_Changes_Nothing) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ", "the piece placement is cut short"},
         {"", "the piece placement is cut short"},
     };
-    load(Kiwipete);
-    const Snapshot before = Snapshot::take();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fen);
-        const char* reason = setup_position(c.fen);
-        if (!reason) {
-            ADD_FAILURE() << "accepted";
-            load(Kiwipete);
-            continue;
-        }
-        EXPECT_STREQ(reason, c.reason);
-        EXPECT_TRUE(before.unchanged());
-    }
+    expect_refused(cases);
 }
 
 TEST(Fen, Positions_The_Search_Cannot_Handle_Are_Refused) {
-    struct Case {
-        const char* fen;
-        const char* reason;
-    };
-    static const Case cases[] = {
+    static const RefusalCase cases[] = {
         {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Black must have exactly one king"},
         {"4k3/8/8/8/8/8/8/8 w - - 0 1", "White must have exactly one king"},
         {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "White must have exactly one king"},
@@ -308,19 +313,7 @@ TEST(Fen, Positions_The_Search_Cannot_Handle_Are_Refused) {
         {"8/8/8/8/8/8/4p3/3K1k2 b - - 0 1", "the side not to move is in check"},
         {"8/8/8/8/8/8/8/3Kk3 w - - 0 1", "the side not to move is in check"},
     };
-    load(Kiwipete);
-    const Snapshot before = Snapshot::take();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fen);
-        const char* reason = setup_position(c.fen);
-        if (!reason) {
-            ADD_FAILURE() << "accepted";
-            load(Kiwipete);
-            continue;
-        }
-        EXPECT_STREQ(reason, c.reason);
-        EXPECT_TRUE(before.unchanged());
-    }
+    expect_refused(cases);
 }
 
 TEST(Fen, Side_To_Move_In_Check_Is_Accepted) {

@@ -6,12 +6,28 @@
 
 #include "protocol/protocol.h"
 
+namespace {
+
+struct BudgetCase {
+    int time, inc, movestogo, ponder;
+    int soft, hard;
+    const char* what;
+};
+
+template <size_t N>
+void expect_budgets(const BudgetCase (&cases)[N]) {
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TimeBudget b = time_budget(c.time, c.inc, c.movestogo, c.ponder);
+        EXPECT_EQ(b.soft_limit, c.soft);
+        EXPECT_EQ(b.hard_limit, c.hard);
+    }
+}
+
+}  // namespace
+
 TEST(TimeBudget, Budgets_Follow_The_Clock_Increment_And_Moves_To_Go) {
-    const struct {
-        int time, inc, movestogo, ponder;
-        int soft, hard;
-        const char* what;
-    } cases[] = {
+    const BudgetCase cases[] = {
         {60000, 0, 0, 0, 1552, 19666, "a second kept back, a third of the rest as the hard budget"},
         {60000, 1000, 0, 0, 2342, 19666, "thirty increments count towards the soft budget"},
         {10000, 0, 40, 0, 245, 3000, "moves to go above 30 count as 30"},
@@ -29,21 +45,12 @@ TEST(TimeBudget, Budgets_Follow_The_Clock_Increment_And_Moves_To_Go) {
         {1, 0, 0, 0, 0, 0, "one millisecond"},
         {-5000, 0, 0, 0, -65, -833, "a negative clock gives negative budgets"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const TimeBudget b = time_budget(c.time, c.inc, c.movestogo, c.ponder);
-        EXPECT_EQ(b.soft_limit, c.soft);
-        EXPECT_EQ(b.hard_limit, c.hard);
-    }
+    expect_budgets(cases);
 }
 
 TEST(TimeBudget, Huge_Clocks_Do_Not_Overflow) {
     // Each of these overflows a 32-bit product or sum on the way.
-    const struct {
-        int time, inc, movestogo, ponder;
-        int soft, hard;
-        const char* what;
-    } cases[] = {
+    const BudgetCase cases[] = {
         {2000000000, 100000000, 0, 0, 131578921, 666666333, "thirty increments beyond 32 bits"},
         {2000000000, 0, 0, 1, 72368384, 666666333, "the ponder stretch beyond 32 bits"},
         {100000000, 0, 10, 0, 8771842, 33333000, "thirty times the clock beyond 32 bits"},
@@ -51,10 +58,5 @@ TEST(TimeBudget, Huge_Clocks_Do_Not_Overflow) {
         {INT32_MAX, INT32_MAX, 0, 0, 1751894527, 715827549, "the largest clock and increment"},
         {INT32_MAX, INT32_MAX, 0, 1, INT32_MAX, 715827549, "a soft budget beyond 32 bits is clamped"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const TimeBudget b = time_budget(c.time, c.inc, c.movestogo, c.ponder);
-        EXPECT_EQ(b.soft_limit, c.soft);
-        EXPECT_EQ(b.hard_limit, c.hard);
-    }
+    expect_budgets(cases);
 }
