@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the 32-bit engine, the 64-bit engine, a
-# sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) and the
-# libFuzzer target (build/fuzz, with clang), and runs every test through
-# CTest: the unit tests and the soak of each build, the games of the 64-bit
-# engine against the 32-bit one (label "games", refereed by chess.js from
-# tests/games), and 60 seconds of fuzzing (label "fuzz").  Tests labelled
-# "long" are left out; run them with
-#   ctest --test-dir build/release -L long
+# Installs what the tests need, builds every configuration the tests use and
+# runs every test of each through CTest:
+#   build/release   the 64-bit engine with all unit tests, the comparisons
+#                   with the 32-bit and the trace builds, and the games of the
+#                   64-bit engine against the 32-bit one (label "games",
+#                   refereed by chess.js from tests/games)
+#   build/m32       the 32-bit engine and its unit tests
+#   build/sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, unit tests
+#   build/fuzz      the libFuzzer target of the command loop (clang), fuzzed
+#                   for 60 seconds (label "fuzz")
+#   build/trace, build/m32-trace   node-trace builds of the engine (no tests
+#                   of their own; the release build's trace tests run them)
+# Every option a build relies on is set here, whatever an earlier configure
+# left in its cache, and a build whose CTest finds no test fails the run.
+# Tests labelled "long" are left out; run them with
+#   bash scripts/run_ctest.sh build/release -L long
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,29 +56,35 @@ if [ ! -f tests/games/node_modules/chess.js/package.json ] ||
 fi
 
 # --- builds -----------------------------------------------------------------
-cmake -S . -B build/m32 -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_BENCHMARKS=OFF >/dev/null
-cmake --build build/m32 -j "$jobs"
+root=$PWD
+configure() {  # configure DIR OPTIONS...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+}
 
-# Trace builds of both word sizes (engine only), for the trace tests.
-cmake -S . -B build/trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_TRACE=ON -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF >/dev/null
-cmake --build build/trace -j "$jobs"
-cmake -S . -B build/m32-trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_TRACE=ON -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF >/dev/null
-cmake --build build/m32-trace -j "$jobs"
+configure build/m32 -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \
+  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+configure build/trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=ON \
+  -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+configure build/m32-trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=ON \
+  -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+configure build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \
+  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=ON -DBRISEL_BENCHMARKS=ON \
+  -DBRISEL_PEER_BINARY="$root/build/m32/brisel" -DBRISEL_TRACE_BINARY="$root/build/trace/brisel" \
+  -DBRISEL_TRACE_PEER_BINARY="$root/build/m32-trace/brisel"
+configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_M32=OFF -DBRISEL_SANITIZE=ON -DBRISEL_TRACE=OFF \
+  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+configure build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_PEER_BINARY="$PWD/build/m32/brisel" \
-  -DBRISEL_TRACE_BINARY="$PWD/build/trace/brisel" -DBRISEL_TRACE_PEER_BINARY="$PWD/build/m32-trace/brisel" >/dev/null
-cmake --build build/release -j "$jobs"
-
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_SANITIZE=ON -DBRISEL_BENCHMARKS=OFF >/dev/null
-cmake --build build/sanitize -j "$jobs"
-
-cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j "$jobs"
+for dir in build/m32 build/trace build/m32-trace build/release build/sanitize build/fuzz; do
+  cmake --build "$dir" -j "$jobs"
+done
 
 # --- tests ------------------------------------------------------------------
 status=0
 for dir in build/release build/m32 build/sanitize build/fuzz; do
   echo "=== tests: $dir"
-  ctest --test-dir "$dir" -LE long -j "$jobs" --output-on-failure || status=1
+  bash scripts/run_ctest.sh "$dir" -LE long -j "$jobs" || status=1
 done
 exit $status

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,21 @@ struct EngineProcess {
 // The engine under test, and the other word size's build when configured.
 const char* engine_binary();
 const char* peer_binary();  // "" when none was configured
+
+// A test that needs another build (the other word size, a trace build) skips
+// where that build is not configured, except under CI (the variable CI set),
+// where every build is configured and a missing one is a fault.
+inline bool running_under_ci() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && *ci != 0;
+}
+#define REQUIRE_CONFIGURED(present, what)                                                     \
+    do {                                                                                      \
+        if (!(present)) {                                                                     \
+            if (running_under_ci()) FAIL() << what << " is not configured, and CI is set";   \
+            GTEST_SKIP() << what << " is not configured";                                    \
+        }                                                                                     \
+    } while (0)
 
 // stderr_path: where the engine's standard error goes (nullptr: inherited).
 bool start_engine(EngineProcess& e, const char* binary = engine_binary(), const char* stderr_path = nullptr);

@@ -184,13 +184,15 @@ TEST_P(Bench, End_Of_Input_During_The_Run_Lets_It_Finish) {
     EXPECT_EQ(r.depth, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Bench, testing::Values(0, 1), build_name);
+INSTANTIATE_TEST_SUITE_P(Builds, Bench, testing::ValuesIn(builds_under_test()), build_name);
 
+#if BRISEL_CROSS_TESTS
 TEST(BenchAcrossBuilds, Node_Counts_Are_The_Same_In_The_64_And_32_Bit_Builds) {
-    if (peer_binary()[0] == 0) GTEST_SKIP() << "no binary of the other word size configured (BRISEL_PEER_BINARY)";
+    REQUIRE_CONFIGURED(*peer_binary(), "the other word size's build (BRISEL_PEER_BINARY)");
     const BenchResult here = run_bench(engine_binary(), "bench 8");
     const BenchResult there = run_bench(peer_binary(), "bench 8");
     ASSERT_EQ(here.counts.size(), 10u);
     EXPECT_EQ(here.counts, there.counts);
     EXPECT_EQ(here.nodes, there.nodes);
 }
+#endif

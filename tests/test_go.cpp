@@ -460,12 +460,13 @@ TEST_P(GoCommand, Stop_During_A_Ponder_Search_Reports_At_Once) {
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, GoCommand, testing::Values(0, 1), build_name);
+INSTANTIATE_TEST_SUITE_P(Builds, GoCommand, testing::ValuesIn(builds_under_test()), build_name);
 
+#if BRISEL_CROSS_TESTS
 // The two word sizes search the same tree: every line of a fixed-depth or
 // node-limited search is the same.
 TEST(GoCommandAcrossBuilds, Search_Output_Is_The_Same_In_The_64_And_32_Bit_Builds) {
-    if (peer_binary()[0] == 0) GTEST_SKIP() << "no binary of the other word size configured (BRISEL_PEER_BINARY)";
+    REQUIRE_CONFIGURED(*peer_binary(), "the other word size's build (BRISEL_PEER_BINARY)");
     const struct {
         const char* fen;
         const char* go;
@@ -485,3 +486,4 @@ TEST(GoCommandAcrossBuilds, Search_Output_Is_The_Same_In_The_64_And_32_Bit_Build
         EXPECT_EQ(joined(out[0]), joined(out[1]));
     }
 }
+#endif

@@ -338,4 +338,4 @@ TEST_P(InputPolling, Long_Current_Move_Lines_Come_After_5_Seconds_At_Most_Once_A
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, InputPolling, testing::Values(0, 1), build_name);
+INSTANTIATE_TEST_SUITE_P(Builds, InputPolling, testing::ValuesIn(builds_under_test()), build_name);

@@ -253,4 +253,4 @@ TEST_P(SearchOutput, Stop_After_A_Benchmark_Prints_Only_Its_Node_Count) {
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, SearchOutput, testing::Values(0, 1), build_name);
+INSTANTIATE_TEST_SUITE_P(Builds, SearchOutput, testing::ValuesIn(builds_under_test()), build_name);

@@ -43,8 +43,9 @@ const std::set<std::string> ZeroWindow = {"q_search", "q_evasion", "scout", "sco
 
 }  // namespace
 
+#if BRISEL_CROSS_TESTS
 TEST(Trace, Lines_Are_Well_Formed_And_Nest) {
-    if (!*trace_binary()) GTEST_SKIP() << "no trace build configured";
+    REQUIRE_CONFIGURED(*trace_binary(), "the trace build (BRISEL_TRACE_BINARY)");
     long long reported = 0;
     const std::string trace = traced_search(trace_binary(), &reported);
     ASSERT_GT(reported, 0);
@@ -109,9 +110,11 @@ TEST(Trace, Lines_Are_Well_Formed_And_Nest) {
     // is still open.
     EXPECT_EQ(static_cast<long long>(child_nodes.size()), reported - (20 - easy_move_tests));
 }
+#endif
 
+#if BRISEL_CROSS_TESTS
 TEST(Trace, Word_Sizes_Write_Identical_Traces) {
-    if (!*trace_binary() || !*trace_peer_binary()) GTEST_SKIP() << "trace builds of both word sizes not configured";
+    REQUIRE_CONFIGURED(*trace_binary() && *trace_peer_binary(), "a trace build of each word size");
     long long n64 = 0, n32 = 0;
     const std::string t64 = traced_search(trace_binary(), &n64);
     const std::string t32 = traced_search(trace_peer_binary(), &n32);
@@ -119,3 +122,4 @@ TEST(Trace, Word_Sizes_Write_Identical_Traces) {
     EXPECT_GT(t64.size(), 1000u);
     EXPECT_TRUE(t64 == t32) << "the traces differ";
 }
+#endif

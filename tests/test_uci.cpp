@@ -71,8 +71,9 @@ TEST(Uci, Fixed_Transcripts) {
     }
 }
 
+#if BRISEL_CROSS_TESTS
 TEST(Uci, Fixed_Transcripts_Of_The_Other_Word_Size) {
-    if (!*peer_binary()) GTEST_SKIP() << "no build of the other word size configured";
+    REQUIRE_CONFIGURED(*peer_binary(), "the other word size's build (BRISEL_PEER_BINARY)");
     for (const Transcript& t : transcripts()) {
         SCOPED_TRACE(t.name);
         int status = -1;
@@ -81,6 +82,7 @@ TEST(Uci, Fixed_Transcripts_Of_The_Other_Word_Size) {
         EXPECT_EQ(out, Banner + t.output);
     }
 }
+#endif
 
 TEST(Uci, Over_Long_Line_Is_Executed_In_Pieces_Of_65535) {
     const std::string filler(65535, 'x');

@@ -140,6 +140,17 @@ inline std::string illegal_move_in(const std::string& fen, const std::vector<std
     return error;
 }
 
+// The builds a parameterised test runs against: this build's binary and,
+// where the cross-build tests are compiled in (the 64-bit test build of the
+// test command), the other word size's.
+inline std::vector<int> builds_under_test() {
+#if BRISEL_CROSS_TESTS
+    return {0, 1};
+#else
+    return {0};
+#endif
+}
+
 // The binary of this build (0) or of the other word size (1).
 inline const char* binary_of_build(int which) { return which == 0 ? engine_binary() : peer_binary(); }
 
@@ -153,7 +164,7 @@ protected:
     const char* binary = nullptr;
     void SetUp() override {
         binary = binary_of_build(GetParam());
-        if (binary[0] == 0) GTEST_SKIP() << "no binary of the other word size configured (BRISEL_PEER_BINARY)";
+        REQUIRE_CONFIGURED(binary[0], "the other word size's build (BRISEL_PEER_BINARY)");
     }
 };
 

@@ -1,0 +1,99 @@
+// The engine's signature: the node counts of bench at its default depth and at
+// depth 8, and the whole output of a fixed-depth search from the start
+// position.  Any change to move generation, evaluation, move ordering,
+// pruning, the tables or the output of a search shows up here first.  Both
+// word sizes must print exactly these figures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "uci_session.h"
+
+using namespace uci_session;
+
+namespace {
+
+// Cumulative node counts after each of the ten bench positions.
+const std::vector<long long> BenchDepth5 = {15247, 29889, 41953, 46122, 61714,
+                                            73547, 79479, 85813, 108150, 112680};
+const std::vector<long long> BenchDepth8 = {100729, 270102,  359224,  466108,  634361,
+                                            775576, 990841, 1127051, 1406554, 1506269};
+
+const char* const StartposDepth10 =
+    "info depth 1\n"
+    "info depth 2\n"
+    "info depth 3\n"
+    "info depth 4\n"
+    "info depth 5\n"
+    "info depth 6\n"
+    "info depth 6 seldepth 12 score cp 0 nodes 2638 pv b1c3 g8f6 g1f3 b8c6 e2e3 e7e6\n"
+    "info depth 7\n"
+    "info depth 7 seldepth 18 score cp 15 lowerbound nodes 7311 pv b1c3 g8f6 g1f3 b8c6 e2e3 e7e6 f1d3 f8d6 e1g1 "
+    "e8g8 a2a3\n"
+    "info depth 8\n"
+    "info depth 8 seldepth 24 score cp 5 nodes 36233 pv b1c3 g8f6 g1f3 b8c6 e2e3 e7e6 f1d3 f8d6 e1g1 e8g8 f3g5 "
+    "a7a6\n"
+    "info depth 9\n"
+    "info depth 9 seldepth 22 score cp 9 nodes 76566 pv c2c4 g8f6 g1f3 b8c6 b1c3 e7e6 d2d4 h7h6 d4d5 e6d5 c4d5 "
+    "c6b4\n"
+    "info depth 10\n"
+    "info depth 10 seldepth 20 score cp 16 nodes 124671 pv c2c4 g8f6 g1f3 b8c6 b1c3 e7e6 d2d4 h7h6 d4d5 e6d5 c4d5 "
+    "c6b4\n"
+    "info nodes 124671\n"
+    "bestmove c2c4 ponder g8f6\n";
+
+// The cumulative counts printed by one bench line in a fresh process.
+std::vector<long long> bench_counts(const char* binary, const std::string& line) {
+    static const std::regex positions(R"(^Positions parsed: (\d+), nodes = (\d+)$)");
+    EngineProcess e;
+    if (!start_quiet(e, binary)) {
+        ADD_FAILURE() << "cannot start " << binary;
+        return {};
+    }
+    send_line(e, line);
+    std::vector<long long> counts;
+    std::smatch m;
+    for (const std::string& l : read_until(e, "nodes = ", ReplyTimeoutMs))
+        if (std::regex_match(l, m, positions)) counts.push_back(std::stoll(m[2].str()));
+    EXPECT_EQ(quit_and_wait(e), 0);
+    return counts;
+}
+
+// The lines of a search with the figures that depend on the clock removed
+// (the elapsed time and the speed); everything else is fixed.
+std::string without_clock_figures(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> w = words(line);
+        std::string kept;
+        for (size_t i = 0; i < w.size(); i++) {
+            if ((w[i] == "time" || w[i] == "nps") && i + 1 < w.size() && w[0] == "info") {
+                i++;
+                continue;
+            }
+            kept += (kept.empty() ? "" : " ") + w[i];
+        }
+        out += kept + "\n";
+    }
+    return out;
+}
+
+class Signature : public BothBuilds {};
+
+}  // namespace
+
+TEST_P(Signature, Bench_Node_Counts_At_Depth_5_And_8) {
+    EXPECT_EQ(bench_counts(binary, "bench"), BenchDepth5);
+    EXPECT_EQ(bench_counts(binary, "bench 8"), BenchDepth8);
+}
+
+TEST_P(Signature, Start_Position_Searched_To_Depth_10) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    const std::vector<std::string> lines = search(e, "position startpos\ngo depth 10\n");
+    EXPECT_EQ(without_clock_figures(lines), StartposDepth10);
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Signature, testing::ValuesIn(builds_under_test()), build_name);
