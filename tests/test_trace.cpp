@@ -13,6 +13,9 @@
 
 #include "engine_process.h"
 
+// Compiled into the build that the test command gives the trace builds.
+#if BRISEL_CROSS_TESTS
+
 namespace {
 
 const char* trace_binary() { return BRISEL_TRACE_BINARY; }
@@ -43,7 +46,6 @@ const std::set<std::string> ZeroWindow = {"q_search", "q_evasion", "scout", "sco
 
 }  // namespace
 
-#if BRISEL_CROSS_TESTS
 TEST(Trace, Lines_Are_Well_Formed_And_Nest) {
     REQUIRE_CONFIGURED(*trace_binary(), "the trace build (BRISEL_TRACE_BINARY)");
     long long reported = 0;
@@ -110,9 +112,7 @@ TEST(Trace, Lines_Are_Well_Formed_And_Nest) {
     // is still open.
     EXPECT_EQ(static_cast<long long>(child_nodes.size()), reported - (20 - easy_move_tests));
 }
-#endif
 
-#if BRISEL_CROSS_TESTS
 TEST(Trace, Word_Sizes_Write_Identical_Traces) {
     REQUIRE_CONFIGURED(*trace_binary() && *trace_peer_binary(), "a trace build of each word size");
     long long n64 = 0, n32 = 0;
@@ -122,4 +122,5 @@ TEST(Trace, Word_Sizes_Write_Identical_Traces) {
     EXPECT_GT(t64.size(), 1000u);
     EXPECT_TRUE(t64 == t32) << "the traces differ";
 }
-#endif
+
+#endif  // BRISEL_CROSS_TESTS
