@@ -165,6 +165,11 @@ inline Bitboard occupancy() { return Board.bb[White] | Board.bb[Black]; }
 
 inline int king_square(int colour) { return lsb(Board.bb[colour | 14]); }
 
+// The move takes the piece on its to-square (en passant is not counted).  A
+// castling move never does, though in Chess960 its king may land on its own
+// rook's square or stay where it stands.
+inline bool captures_piece(int move) { return Board.square[move_to(move)] != 0 && !is_castle(move); }
+
 // ---------------------------------------------------------------------------
 // Attack tables and magic lookup
 // ---------------------------------------------------------------------------
@@ -187,7 +192,6 @@ extern Bitboard Between[64][64];
 extern Bitboard LineThrough[64][64];
 
 extern uint8_t PieceFromChar[256];
-extern const uint8_t CastleMask[64];
 
 constexpr int MagicTableSize = 107648;
 constexpr int RookTableOffset = 5248;
@@ -233,14 +237,76 @@ uint64_t random64();
 void init_keys();
 
 // ---------------------------------------------------------------------------
+// Castling
+// ---------------------------------------------------------------------------
+
+// The UCI_Chess960 option: castling fields in Shredder-FEN and X-FEN, castling
+// from any start position, and castling written as the king taking its own
+// rook.  The protocol sets it between games; the castling rules follow at
+// the next position setup, the notation at once.
+extern int chess960;
+void set_chess960(bool on);
+
+// One castling right of the game, indexed by the right's bit number in
+// castle_flags (0 White king side, 1 Black king side, 2 White queen side,
+// 3 Black queen side).  The king ends on the g- or c-file, the rook on the f-
+// or d-file; either may already stand there, and the king may land where its
+// rook stood.  `empty`: the squares that must be empty besides king and rook;
+// `safe`: the squares the king crosses or reaches, unattacked for the
+// generator (the side is not in check there); `passed`: those it crosses
+// only, for the test of a stored move (an attacked destination shows after the
+// move, as for any king move).  `uncovers`: the rook stands between the
+// king's destination and the corner (a rook on the b-file castling to the
+// queen side), so its leaving may expose the king along the rank.
+struct CastleRule {
+    Bitboard empty;
+    Bitboard safe;
+    Bitboard passed;
+    uint8_t king_from, king_to, rook_from, rook_to;
+    uint8_t uncovers;
+};
+
+// The castling rules and the mask table of the game (CastleMask[sq] clears
+// the rights that need the piece standing on sq), written by position setup
+// only and read-only during a search, so that searching threads can share them.
+extern CastleRule CastleRules[4];
+extern uint8_t CastleMask[64];
+
+// The index of the right a castling move uses, by its king's destination
+// (g1, g8, c1, c8 give 0, 1, 2, 3).
+inline int castle_index(int king_to) { return (king_to >= A8 ? 1 : 0) + (file_of(king_to) == 2 ? 2 : 0); }
+
+// Sets the rules and CastleMask for the kings of both colours on king_from[]
+// and the rooks of the four rights on rook_from[] (entries of rights the
+// position lacks may hold any square of the first or last rank).
+void set_castling(const int king_from[2], const int rook_from[4]);
+// The rules of the standard start: kings on e1/e8, rooks in the corners.
+void set_standard_castling();
+
+// The castling rights a setup in Chess960 mode dropped because the position
+// does not allow them: the letter of the FEN and the reason.  Standard mode
+// drops such rights without a note.
+struct DroppedRight {
+    char letter;
+    const char* reason;
+};
+constexpr int MaxDroppedRights = 20;  // K, Q, k, q and the 16 file letters
+extern DroppedRight DroppedRights[MaxDroppedRights];
+extern int dropped_rights;
+
+// ---------------------------------------------------------------------------
 // Position setup
 // ---------------------------------------------------------------------------
 
 extern const char StartFen[];
 
-// Loads a FEN text (which may go on after the en-passant field).  Returns
-// nullptr when the position was loaded, else a short reason; a refused text
-// leaves the board and the root record as they were.
+// Loads a FEN text: the placement and up to five fields (side, castling, en
+// passant, halfmove clock, move number), missing trailing fields taking their
+// defaults; a word "moves" ends the text, so that the rest of a position line
+// may follow.  Every field is checked.  Returns nullptr when the position was
+// loaded, else a short reason; a refused text leaves the board, the root
+// record and the castling rules as they were.  The halfmove clock is checked
+// but not read: the fifty-move count starts at 0.
 const char* setup_position(const char* fen);
 void compute_state();
 void new_game();

@@ -13,20 +13,6 @@ namespace {
 // The fifty-move counter is a byte: it stays at 255 over longer reversible runs.
 constexpr int MaxFifty = 255;
 
-// King to-square of a castling move -> rook from, rook to.
-struct CastleRook {
-    int from, to;
-};
-
-inline CastleRook castle_rook(int king_to) {
-    switch (king_to) {
-        case G1: return {H1, F1};
-        case C1: return {A1, D1};
-        case G8: return {H8, F8};
-        default: return {A8, D8};
-    }
-}
-
 inline void prefetch_pawn_entry(uint64_t pawn_key) {
     pawn_entry = pawn_slot(pawn_key);
     __builtin_prefetch(pawn_entry, 0, 0);
@@ -77,7 +63,33 @@ void do_move(int move) {
     Bitboard changed, excluded;
 
     n->ep_square = 0;
-    if (v != 0) {
+    if (is_castle(move)) {
+        // Castling, with the rook of the right the king's destination names.
+        // King and rook leave their squares before either lands, since in
+        // Chess960 the king may land where its rook stood, or either may stay.
+        const CastleRule& rule = CastleRules[castle_index(to)];
+        const int rf = rule.rook_from, rt = rule.rook_to, r = c | WhiteRook;
+        Board.square[from] = 0;
+        Board.square[rf] = 0;
+        Board.square[to] = static_cast<uint8_t>(pc);
+        Board.square[rt] = static_cast<uint8_t>(r);
+        Board.bb[pc] ^= bit(from) ^ bit(to);
+        Board.bb[r] ^= bit(rf) ^ bit(rt);
+        Board.bb[c] ^= bit(from) ^ bit(to) ^ bit(rf) ^ bit(rt);
+        changed = (bit(from) | bit(rf)) ^ (bit(to) | bit(rt));
+        excluded = bit(rt);
+
+        n->capture = 0;
+        n->fifty = 0;
+        n->castle_flags = p->castle_flags & CastleMask[from] & CastleMask[rf];
+        n->key = p->key ^ PieceKey[pc][from] ^ PieceKey[pc][to] ^ PieceKey[r][rf] ^ PieceKey[r][rt] ^
+                 CastleKey[p->castle_flags] ^ CastleKey[n->castle_flags];
+        n->pst = p->pst + PST[pc][to] - PST[pc][from] + PST[r][rt] - PST[r][rf];
+        n->material = p->material;
+        n->pawn_key = p->pawn_key ^ PieceKey[pc][from] ^ PieceKey[pc][to];
+        prefetch_pawn_entry(n->pawn_key);
+        n->slider_att[rt] = rook_attacks(rt, occupancy());
+    } else if (v != 0) {
         // A capture (possibly with promotion); the occupancy of to does not change.
         n->capture = static_cast<uint8_t>(v);
         Board.square[from] = 0;
@@ -155,20 +167,6 @@ void do_move(int move) {
             } else {
                 n->pawn_key = p->pawn_key;
             }
-            if (is_castle(move)) {
-                n->fifty = 0;
-                const CastleRook cr = castle_rook(to);
-                const int r = c | 10;
-                Board.square[cr.from] = 0;
-                Board.square[cr.to] = static_cast<uint8_t>(r);
-                Board.bb[r] ^= bit(cr.from) | bit(cr.to);
-                Board.bb[c] ^= bit(cr.from) | bit(cr.to);
-                n->pst += PST[r][cr.to] - PST[r][cr.from];
-                n->key ^= PieceKey[r][cr.from] ^ PieceKey[r][cr.to];
-                changed |= bit(cr.from) | bit(cr.to);
-                excluded |= bit(cr.to);
-                n->slider_att[cr.to] = rook_attacks(cr.to, occupancy());
-            }
         }
     }
 
@@ -218,6 +216,20 @@ void undo_move(int move) {
     const PositionRecord* const p = current;
     const int to = move_to(move), from = move_from(move);
     const int s = p->turn, c = s ^ 1;
+    if (is_castle(move)) {
+        const CastleRule& rule = CastleRules[castle_index(to)];
+        const int rf = rule.rook_from, rt = rule.rook_to, k = c | WhiteKing, r = c | WhiteRook;
+        Board.square[to] = 0;
+        Board.square[rt] = 0;
+        Board.square[from] = static_cast<uint8_t>(k);
+        Board.square[rf] = static_cast<uint8_t>(r);
+        Board.bb[k] ^= bit(from) ^ bit(to);
+        Board.bb[r] ^= bit(rf) ^ bit(rt);
+        Board.bb[c] ^= bit(from) ^ bit(to) ^ bit(rf) ^ bit(rt);
+        current--;
+        history_count--;
+        return;
+    }
     int pc;
     if (is_promotion(move)) {
         Board.bb[Board.square[to]] ^= bit(to);
@@ -234,13 +246,6 @@ void undo_move(int move) {
     if (p->capture != 0) {
         Board.bb[p->capture] |= bit(to);
         Board.bb[s] |= bit(to);
-    } else if (is_castle(move)) {
-        const CastleRook cr = castle_rook(to);
-        const int r = c | 10;
-        Board.square[cr.to] = 0;
-        Board.square[cr.from] = static_cast<uint8_t>(r);
-        Board.bb[r] ^= bit(cr.to) | bit(cr.from);
-        Board.bb[c] ^= bit(cr.to) | bit(cr.from);
     } else if (is_en_passant(move)) {
         const int e = to ^ 8;
         Board.square[e] = static_cast<uint8_t>(s | 2);

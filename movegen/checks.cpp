@@ -139,9 +139,19 @@ int is_legal(int move) {
     const int c = r->turn;
 
     if (pc == 0 || (pc & 1) != c) return 0;
+    if (is_castle(move)) {
+        // Castling (before the test of the to-square, which in Chess960 may
+        // hold the king itself or its rook).  Only the squares the king passes
+        // over are tested for attack.
+        if (pc < WhiteKing || is_promotion(move)) return 0;
+        if (rank_of(to) != (c == White ? 0 : 7) || (file_of(to) != 6 && file_of(to) != 2)) return 0;
+        const int i = castle_index(to);
+        const CastleRule& rule = CastleRules[i];
+        return (r->castle_flags & (1 << i)) && from == rule.king_from && !(occupancy() & rule.empty) &&
+               !(r->att[c ^ 1] & rule.passed);
+    }
     if (v != 0 && (v & 1) == c) return 0;
     if (is_en_passant(move)) return pc < WhiteKnight && to == r->ep_square;
-    if (is_castle(move) && pc < WhiteKing) return 0;
     if (is_promotion(move) && pc >= WhiteKnight) return 0;
 
     if (pc < WhiteKnight) {
@@ -159,25 +169,7 @@ int is_legal(int move) {
         return 1;
     }
 
-    if (pc >= WhiteKing) {
-        if (is_castle(move)) {
-            // Only the square the king passes over is tested for attack.
-            const Bitboard enemy_att = r->att[c ^ 1];
-            const Bitboard occ = occupancy();
-            switch (c == White ? to : to - 56) {
-                case G1:
-                    return (r->castle_flags & (c == White ? WhiteKingSide : BlackKingSide)) &&
-                           !(occ & (bit(F1 + 56 * c) | bit(G1 + 56 * c))) && !(enemy_att & bit(F1 + 56 * c));
-                case C1:
-                    return (r->castle_flags & (c == White ? WhiteQueenSide : BlackQueenSide)) &&
-                           !(occ & (bit(B1 + 56 * c) | bit(C1 + 56 * c) | bit(D1 + 56 * c))) &&
-                           !(enemy_att & bit(D1 + 56 * c));
-                default:
-                    return 0;
-            }
-        }
-        return (KingAttacks[from] & bit(to)) && !(r->att[c ^ 1] & bit(to));
-    }
+    if (pc >= WhiteKing) return (KingAttacks[from] & bit(to)) && !(r->att[c ^ 1] & bit(to));
 
     if (pc < WhiteLightBishop) return (KnightAttacks[from] & bit(to)) != 0;
     return (r->slider_att[from] & bit(to)) != 0;

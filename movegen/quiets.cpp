@@ -44,22 +44,13 @@ inline uint32_t* add_quiet(int piece, int from, int to, int kind, uint32_t* list
     return list;
 }
 
-// Castling squares per side: those that must be empty and those that must not
-// be attacked, king side and queen side.
-struct CastleRule {
-    int right;
-    int from, to;
-    Bitboard empty, safe;
-};
-
-constexpr CastleRule KingSideRule[2] = {
-    {WhiteKingSide, E1, G1, bit(F1) | bit(G1), bit(F1) | bit(G1)},
-    {BlackKingSide, E8, G8, bit(F8) | bit(G8), bit(F8) | bit(G8)},
-};
-constexpr CastleRule QueenSideRule[2] = {
-    {WhiteQueenSide, E1, C1, bit(B1) | bit(C1) | bit(D1), bit(C1) | bit(D1)},
-    {BlackQueenSide, E8, C8, bit(B8) | bit(C8) | bit(D8), bit(C8) | bit(D8)},
-};
+// The castling rook's leaving exposes the king's destination along the rank
+// to an enemy rook or queen (only a rook between the destination and the
+// corner can shield it, so this is tested only for such a rook).
+inline bool exposed_on_rank(const CastleRule& rule, int opp, Bitboard occ) {
+    return (rook_attacks(rule.king_to, occ ^ bit(rule.rook_from)) &
+            (Board.bb[opp | WhiteRook] | Board.bb[opp | WhiteQueen])) != 0;
+}
 
 }  // namespace
 
@@ -70,11 +61,15 @@ uint32_t* gen_quiets(uint32_t* list) {
     const Bitboard enemy_att = r->att[opp];
     const int king = c | WhiteKing;
 
-    // Castling: the squares between king and rook empty, those the king
-    // crosses or reaches unattacked (b1 / b8 may be attacked).
-    for (const CastleRule* rule : {&KingSideRule[c], &QueenSideRule[c]})
-        if ((r->castle_flags & rule->right) && !(occ & rule->empty) && !(enemy_att & rule->safe))
-            list = add_quiet(king, rule->from, rule->to, MoveCastle, list);
+    // Castling, king side first: the squares king and rook cross and land on
+    // empty, those the king crosses or reaches unattacked (b1 / b8 may be
+    // attacked in the standard start).
+    for (const int i : {c, c | 2}) {
+        const CastleRule& rule = CastleRules[i];
+        if ((r->castle_flags & (1 << i)) && !(occ & rule.empty) && !(enemy_att & rule.safe) &&
+            !(rule.uncovers && exposed_on_rank(rule, opp, occ)))
+            list = add_quiet(king, rule.king_from, rule.king_to, MoveCastle, list);
+    }
 
     // Pawn steps by ascending single-step square; a double step comes first.
     const int pawn = c | WhitePawn;

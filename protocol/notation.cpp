@@ -1,6 +1,7 @@
 // Coordinate move notation and the position command.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
@@ -20,16 +21,33 @@ void printable(const char* token, char* out) {
 // Room the search needs above the last game position in KeyHistory.
 constexpr int SearchRoom = StackSize;
 
+// The castling rights the last setup dropped (Chess960 mode), one line each.
+void print_dropped_rights() {
+    for (int i = 0; i < dropped_rights; i++) {
+        std::printf("info string FEN castling right %c dropped: %s\n", DroppedRights[i].letter, DroppedRights[i].reason);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
-// Returns 0 for a text that does not name two squares.
+// Returns 0 for a text that does not name two squares.  Castling is the
+// king's two-square move, in Chess960 mode the king taking its own rook.
 int move_from_text(const char* text) {
     if (!valid_square_text(text) || !valid_square_text(text + 2)) return 0;
     const int from = (text[0] - 'a') + 8 * (text[1] - '1');
     const int to = (text[2] - 'a') + 8 * (text[3] - '1');
     int move = from * 64 + to;
     const int piece = Board.square[from];
-    if ((piece == WhiteKing || piece == BlackKing) && (to - from == 2 || from - to == 2)) move += MoveCastle;
+    if (chess960) {
+        if (piece >= WhiteKing && Board.square[to] == ((piece & 1) | WhiteRook)) {
+            for (const int i : {piece & 1, (piece & 1) | 2})
+                if ((current->castle_flags & (1 << i)) && CastleRules[i].rook_from == to)
+                    move = make_move(from, CastleRules[i].king_to, MoveCastle);
+        }
+    } else if ((piece == WhiteKing || piece == BlackKing) && (to - from == 2 || from - to == 2)) {
+        move += MoveCastle;
+    }
     if ((piece == WhitePawn || piece == BlackPawn) && current->ep_square != 0 && to == current->ep_square)
         move += MoveEnPassant;
     switch (text[4]) {
@@ -43,7 +61,8 @@ int move_from_text(const char* text) {
 }
 
 void move_to_text(int move, char* buffer) {
-    const int from = move_from(move), to = move_to(move);
+    const int from = move_from(move);
+    const int to = chess960 && is_castle(move) ? CastleRules[castle_index(move_to(move))].rook_from : move_to(move);
     buffer[0] = static_cast<char>('a' + file_of(from));
     buffer[1] = static_cast<char>('1' + rank_of(from));
     buffer[2] = static_cast<char>('a' + file_of(to));
@@ -73,6 +92,7 @@ void position_command() {
         std::fflush(stdout);
         return;
     }
+    print_dropped_rights();
     if (!moves) return;
 
     const char* p = moves + 6;

@@ -61,6 +61,8 @@ void setoption_command(const char* line) {
             stop = 1;
         } else if (line_starts(p, "Ponder")) {
             ponder_option = *value_text(13) == 't' ? 1 : 0;
+        } else if (line_starts(p, "UCI_Chess960")) {
+            if (!busy()) set_chess960(*value_text(19) == 't');
         }
         while (*p && *p != ' ') p++;
     }
@@ -102,6 +104,7 @@ void execute_command(char* line) {
             "option name Hash type spin min 4 max 1024 default 64\n"
             "option name Ponder type check default false\n"
             "option name MultiPV type spin min 1 max 64 default 1\n"
+            "option name UCI_Chess960 type check default false\n"
             "uciok\n");
         std::fflush(stdout);
         if (!busy()) new_game();

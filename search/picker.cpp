@@ -11,7 +11,7 @@ namespace {
 // A killer is tried before the quiet moves only when it is a plain quiet move
 // (castling allowed) that fits the position.
 bool killer_usable(int killer) {
-    return killer != 0 && Board.square[move_to(killer)] == 0 && !is_en_passant(killer) && !is_promotion(killer) &&
+    return killer != 0 && !captures_piece(killer) && !is_en_passant(killer) && !is_promotion(killer) &&
            is_legal(killer);
 }
 

@@ -26,7 +26,7 @@ int pv_fail_high(int move, int beta, int depth) {
     PositionRecord* const r = current;
     store_lower(move, beta, depth);
     r->move = static_cast<uint16_t>(move);
-    if (move != 0 && Board.square[move_to(move)] == 0 && !is_en_passant(move) && !is_promotion(move) &&
+    if (move != 0 && !captures_piece(move) && !is_en_passant(move) && !is_promotion(move) &&
         move != r->killer[0]) {
         r->killer[1] = r->killer[0];
         r->killer[0] = static_cast<uint16_t>(move);

@@ -59,7 +59,7 @@ static int q_search_node(int beta, int depth, int flags) {
 
     // Only a capturing hash move is tried here.
     int hash_move = r->move;
-    if (hash_move && Board.square[move_to(hash_move)] == 0) hash_move = r->move = 0;
+    if (hash_move && !captures_piece(hash_move)) hash_move = r->move = 0;
     const int d = child_depth(depth, 4);
 
     const auto child = [=] { return -q_search(1 - beta, d, ChildFlags); };
@@ -136,7 +136,7 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
     } else {
         if (r->score >= beta - StandPatMargin) return beta;
         d = child_depth(depth, 2);
-        if (r->move && Board.square[move_to(r->move)] == 0) r->move = 0;
+        if (r->move && !captures_piece(r->move)) r->move = 0;
         if (r->score > alpha) alpha = r->score;
     }
 

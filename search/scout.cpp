@@ -55,7 +55,7 @@ int fail_high(int move, int beta, int depth, bool from_hash_move) {
     PositionRecord* const r = current;
     store_lower(move, beta, depth);
     r->move = static_cast<uint16_t>(move);
-    if (move == 0 || Board.square[move_to(move)] != 0 || is_en_passant(move) || is_promotion(move)) return beta;
+    if (move == 0 || captures_piece(move) || is_en_passant(move) || is_promotion(move)) return beta;
     if (move != r->killer[0]) {
         r->killer[1] = r->killer[0];
         r->killer[0] = static_cast<uint16_t>(move);
@@ -139,7 +139,7 @@ static int scout_node(int beta, int depth, int flags) {
             return beta;
         }
         const int m = (r + 1)->move;
-        if (m != 0 && Board.square[move_to(m)] != 0) threat = bit(move_to(m));
+        if (m != 0 && captures_piece(m)) threat = bit(move_to(m));
     }
 
     const Bitboard passed = r->passed;

@@ -121,13 +121,14 @@ TEST(Fen, Bitboards_Material_Pst_And_Slider_Sets_Follow_The_Squares) {
     }
 }
 
-TEST(Fen, Castling_Field_Letters_Are_Read_In_The_Order_K_Q_k_q) {
+TEST(Fen, Castling_Field_Letters_Are_Read_In_Any_Order) {
     struct Case {
         const char* field;
         int flags;
     };
     static const Case cases[] = {
-        {"KQkq", 15}, {"kq", 10}, {"Qk", 6}, {"kQ", 2}, {"K", 1}, {"q", 8}, {"-", 0}, {"Kq", 9}, {"qk", 8},
+        {"KQkq", 15}, {"kq", 10}, {"Qk", 6}, {"kQ", 6}, {"K", 1}, {"q", 8}, {"-", 0}, {"Kq", 9}, {"qk", 10},
+        {"qkQK", 15},
     };
     for (const Case& c : cases) {
         const std::string fen = std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1";
@@ -255,7 +256,8 @@ TEST(Fen, Missing_Trailing_Fields_Default) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b", Black, 0},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ", White, 5},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", White, 15},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e", White, 15},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", White, 15},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 7", White, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);

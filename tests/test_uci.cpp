@@ -23,6 +23,7 @@ const std::string UciReply =
     "option name Hash type spin min 4 max 1024 default 64\n"
     "option name Ponder type check default false\n"
     "option name MultiPV type spin min 1 max 64 default 1\n"
+    "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
 // Runs one line in-process exactly as the command loop would.
