@@ -134,16 +134,27 @@ inline std::vector<int> reference_legal_moves() {
             if (!Board.square[to] || (Board.square[to] & 1) != c) pseudo.push_back(make_move(from, to));
         }
         if (piece >= WhiteKing && !reference_in_check(c)) {
+            // Castling, from any start: the king goes to the g- or c-file and
+            // its rook to the f- or d-file; every square either crosses or
+            // lands on is empty but for the two of them, and the king's way
+            // from its square to its destination is not attacked.  Whether the
+            // king then stands in check is tested below, as for every move.
             const Bitboard enemy = reference_attacks(c ^ 1);
             const int base = c == White ? 0 : 56;
-            const int king_side = c == White ? WhiteKingSide : BlackKingSide;
-            const int queen_side = c == White ? WhiteQueenSide : BlackQueenSide;
-            if ((current->castle_flags & king_side) && !(occ & (bit(base + 5) | bit(base + 6))) &&
-                !(enemy & (bit(base + 5) | bit(base + 6))))
-                pseudo.push_back(make_move(base + 4, base + 6, MoveCastle));
-            if ((current->castle_flags & queen_side) && !(occ & (bit(base + 1) | bit(base + 2) | bit(base + 3))) &&
-                !(enemy & (bit(base + 2) | bit(base + 3))))
-                pseudo.push_back(make_move(base + 4, base + 2, MoveCastle));
+            for (int i : {c, c | 2}) {
+                if (!(current->castle_flags & (1 << i))) continue;
+                const int rook = CastleRules[i].rook_from;
+                const bool king_side = i < 2;
+                const int king_to = base + (king_side ? 6 : 2), rook_to = base + (king_side ? 5 : 3);
+                auto span = [](int a, int b) {
+                    Bitboard m = 0;
+                    for (int sq = std::min(a, b); sq <= std::max(a, b); sq++) m |= bit(sq);
+                    return m;
+                };
+                const Bitboard must_be_empty = (span(from, king_to) | span(rook, rook_to)) & ~bit(from) & ~bit(rook);
+                if (Board.square[rook] == (c | WhiteRook) && !(occ & must_be_empty) && !(enemy & span(from, king_to)))
+                    pseudo.push_back(make_move(from, king_to, MoveCastle));
+            }
         }
     }
     std::vector<int> legal;

@@ -20,6 +20,8 @@ struct Snapshot {
     PositionRecord* cur;
     int32_t count;
     uint64_t first_key;
+    CastleRule rules[4];
+    uint8_t castle_mask[64];
 
     static Snapshot take() {
         Snapshot s;
@@ -28,12 +30,16 @@ struct Snapshot {
         s.cur = current;
         s.count = history_count;
         s.first_key = KeyHistory[0];
+        std::memcpy(s.rules, CastleRules, sizeof s.rules);
+        std::memcpy(s.castle_mask, CastleMask, sizeof s.castle_mask);
         return s;
     }
     bool unchanged() const {
         return std::memcmp(&board, &Board, sizeof Board) == 0 &&
                std::memcmp(&root, &PositionStack[0], sizeof root) == 0 && cur == current &&
-               count == history_count && first_key == KeyHistory[0];
+               count == history_count && first_key == KeyHistory[0] &&
+               std::memcmp(rules, CastleRules, sizeof rules) == 0 &&
+               std::memcmp(castle_mask, CastleMask, sizeof castle_mask) == 0;
     }
 };
 
@@ -236,7 +242,7 @@ TEST(Fen, Halfmove_Clock_Is_Not_Read) {
     EXPECT_EQ(current->fifty, 0);
 }
 
-TEST(Fen, Text_After_The_EnPassant_Field_Is_Ignored) {
+TEST(Fen, A_Moves_Word_Ends_The_Text) {
     load(StartFen);
     const Snapshot plain = Snapshot::take();
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4 e7e5");
@@ -291,6 +297,74 @@ TEST(Fen, Malformed_Text_Is_Refused_And_Changes_Nothing) {
         {"", "the piece placement is cut short"},
     };
     expect_refused(cases);
+}
+
+TEST(Fen, Fields_After_The_Placement_Are_Checked) {
+    static const RefusalCase cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "the side to move is not w or b"},
+        {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", "the side to move is not w or b"},
+        {"4k3/8/8/8/8/8/8/4K3 wb - - 0 1", "the side to move is not w or b"},
+        {"4k3/8/8/8/8/8/8/4K3 - - 0 1", "the side to move is not w or b"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w XYZ - 0 1", "an unknown letter in the castling field"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w -K - 0 1", "an unknown letter in the castling field"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w K- - 0 1", "an unknown letter in the castling field"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkqK - 0 1", "a castling letter given twice"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "a castling file letter outside Chess960 mode"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kh - 0 1", "a castling file letter outside Chess960 mode"},
+        {"4k3/8/8/8/8/8/8/4K3 w - z9 0 1", "the en-passant field is not - or a square of the third or sixth rank"},
+        {"4k3/8/8/8/8/8/8/4K3 w - e4 0 1", "the en-passant field is not - or a square of the third or sixth rank"},
+        {"4k3/8/8/8/8/8/8/4K3 w - e 0 1", "the en-passant field is not - or a square of the third or sixth rank"},
+        {"4k3/8/8/8/8/8/8/4K3 w - e66 0 1", "the en-passant field is not - or a square of the third or sixth rank"},
+        {"4k3/8/8/8/8/8/8/4K3 w - E6 0 1", "the en-passant field is not - or a square of the third or sixth rank"},
+        {"4k3/8/8/8/8/8/8/4K3 w - 0 1", "the en-passant field is not - or a square of the third or sixth rank"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - -5 -7", "the halfmove clock is not a number of 0 or more"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - abc def", "the halfmove clock is not a number of 0 or more"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - +3 1", "the halfmove clock is not a number of 0 or more"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 -7", "the move number is not a number of 0 or more"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1.5", "the move number is not a number of 0 or more"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 x", "text after the move number"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 0", "text after the move number"},
+    };
+    expect_refused(cases);
+}
+
+TEST(Fen, Well_Formed_Fields_Are_Accepted_With_Any_Blanks_Between_Them) {
+    struct Case {
+        const char* fen;
+        int turn, castle_flags, ep_square;
+    };
+    static const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", White, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 123 4567", Black, 0, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R  b \tKq   -  0\t 1 ", Black, 9, 0},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 99999999999999999999 1", Black, 0, D3},
+        // A well-formed square where no pawn can take is dropped as before.
+        {"4k3/8/8/8/3Pp3/8/8/4K3 w - d3 0 1", White, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - a6 0 1", White, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        load(c.fen);
+        EXPECT_EQ(current->turn, c.turn);
+        EXPECT_EQ(current->castle_flags, c.castle_flags);
+        EXPECT_EQ(current->ep_square, c.ep_square);
+        EXPECT_EQ(current->fifty, 0);
+    }
+}
+
+TEST(Fen, Chess960_Castling_Fields_That_Cannot_Be_Read_Are_Refused) {
+    static const RefusalCase cases[] = {
+        {"4k3/8/8/8/8/8/8/R3KR1R w KF - 0 1", "the castling field names one right twice"},
+        {"4k3/8/8/8/8/8/8/R3KR1R w HK - 0 1", "the castling field names one right twice"},
+        {"4k3/8/8/8/8/8/8/R3KR1R w AQ - 0 1", "the castling field names one right twice"},
+        {"4k3/8/8/8/8/8/8/R3KR1R w HH - 0 1", "a castling letter given twice"},
+        {"4k3/8/8/8/8/8/8/R3KR1R w I - 0 1", "an unknown letter in the castling field"},
+        {"4k3/8/8/8/8/8/8/R3KR1R w 1 - 0 1", "an unknown letter in the castling field"},
+    };
+    set_chess960(true);
+    expect_refused(cases);
+    set_chess960(false);
+    load(StartFen);
 }
 
 TEST(Fen, Positions_The_Search_Cannot_Handle_Are_Refused) {

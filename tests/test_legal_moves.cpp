@@ -18,17 +18,17 @@ Bitboard reference_checkers() {
     return found;
 }
 
-}  // namespace
-
-TEST(LegalMoves, Generators_Cover_Every_Legal_Move_But_Under_Promotions_And_The_Interposing_En_Passant) {
-    // Besides the usual mix: pawn walls for en passant, and en-passant
-    // captures that pin, check, or interpose.
-    std::vector<const char*> fens = varied_fens();
-    for (const char* fen : {"4k3/1p1p1p1p/8/P1P1P1P1/1p1p1p1p/8/P1P1P1P1/4K3 w - - 0 1", "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1",
-                            "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", "5b1k/8/8/3pP3/1K6/8/8/8 w - d6 0 1"})
-        fens.push_back(fen);
+struct Coverage {
     int positions = 0, in_check = 0, en_passant = 0, promotions = 0, castles = 0, omitted = 0;
-    for_random_positions(fens, 5, 100, 2024, [&] {
+};
+
+// In random positions from the FENs: gen_legal gives exactly the legal moves
+// of the reference rules, in notation that reads back, perft agrees, and the
+// search's generators hold every legal move but under-promotions and the
+// en-passant capture that interposes.
+Coverage check_generators(const std::vector<const char*>& fens, int games, int plies, uint32_t seed) {
+    Coverage seen;
+    for_random_positions(fens, games, plies, seed, [&] {
         const std::vector<int> reference = reference_legal_moves();
         const int c = current->turn;
 
@@ -72,27 +72,67 @@ TEST(LegalMoves, Generators_Cover_Every_Legal_Move_But_Under_Promotions_And_The_
         for (int m : reference) {
             if (is_under_promotion(m)) continue;
             if (ep_omitted && is_en_passant(m)) {
-                omitted++;
+                seen.omitted++;
                 continue;
             }
             expected.push_back(m);
         }
         ASSERT_EQ(names(generated_legal), names(expected)) << (check ? "in check" : "not in check");
 
-        positions++;
-        in_check += check;
+        seen.positions++;
+        seen.in_check += check;
         for (int m : expected) {
-            en_passant += is_en_passant(m);
-            promotions += is_promotion(m);
-            castles += is_castle(m);
+            seen.en_passant += is_en_passant(m);
+            seen.promotions += is_promotion(m);
+            seen.castles += is_castle(m);
         }
     });
-    EXPECT_GT(positions, 3000);
-    EXPECT_GT(in_check, 200);
-    EXPECT_GT(en_passant, 20);
-    EXPECT_GT(promotions, 100);
-    EXPECT_GT(castles, 100);
-    EXPECT_GT(omitted, 0);
+    return seen;
+}
+
+}  // namespace
+
+TEST(LegalMoves, Generators_Cover_Every_Legal_Move_But_Under_Promotions_And_The_Interposing_En_Passant) {
+    // Besides the usual mix: pawn walls for en passant, and en-passant
+    // captures that pin, check, or interpose.
+    std::vector<const char*> fens = varied_fens();
+    for (const char* fen : {"4k3/1p1p1p1p/8/P1P1P1P1/1p1p1p1p/8/P1P1P1P1/4K3 w - - 0 1", "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1",
+                            "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", "5b1k/8/8/3pP3/1K6/8/8/8 w - d6 0 1"})
+        fens.push_back(fen);
+    const Coverage seen = check_generators(fens, 5, 100, 2024);
+    EXPECT_GT(seen.positions, 3000);
+    EXPECT_GT(seen.in_check, 200);
+    EXPECT_GT(seen.en_passant, 20);
+    EXPECT_GT(seen.promotions, 100);
+    EXPECT_GT(seen.castles, 100);
+    EXPECT_GT(seen.omitted, 0);
+}
+
+TEST(LegalMoves, Chess960_Generators_Cover_Every_Legal_Move_With_Castling_From_Any_Start) {
+    // Open first ranks, so that castling comes up often: kings and rooks on
+    // every kind of file, rooks next to the king or on its destination, a
+    // rook on b1 that shields the king's destination from the corner.
+    static const std::vector<const char*> fens = {
+        "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1",
+        "r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1",
+        "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w GEge - 0 1",
+        "2rk2r1/pppppppp/8/8/8/8/PPPPPPPP/2RK2R1 w GCgc - 0 1",
+        "3rkr2/pppppppp/8/8/8/8/PPPPPPPP/3RKR2 w FDfd - 0 1",
+        "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1",
+        "rk4r1/8/8/8/8/8/8/RK4R1 w GAga - 0 1",
+        "2r1kr2/8/8/8/8/8/8/2R1KR2 b FCfc - 0 1",
+        "1rk3r1/8/8/8/8/8/8/1RK3R1 b GBgb - 0 1",
+        "q3k2r/8/8/8/8/8/8/rR1K3R w HBh - 0 1",
+        "r3kr1r/1pp1pp2/8/8/8/8/1PP1PP2/R3KR1R w FAfa - 0 1",
+        "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+    };
+    set_chess960(true);
+    const Coverage seen = check_generators(fens, 6, 60, 960);
+    set_chess960(false);
+    ASSERT_EQ(setup_position(StartFen), nullptr);
+    EXPECT_GT(seen.positions, 3000);
+    EXPECT_GT(seen.in_check, 100);
+    EXPECT_GT(seen.castles, 500);
 }
 
 TEST(LegalMoves, Legal_List_Adds_The_En_Passant_Capture_The_Evasions_Leave_Out) {

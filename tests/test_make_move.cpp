@@ -71,6 +71,12 @@ void expect_matches_recomputation() {
             EXPECT_EQ(current->slider_att[sq], r.slider_att[sq]) << "slider on " << sq;
         }
     EXPECT_EQ(KeyHistory[history_count], current->key);
+    // A castling right stays only while its king and its rook are at home.
+    for (int i = 0; i < 4; i++)
+        if (current->castle_flags & (1 << i)) {
+            EXPECT_EQ(Board.square[CastleRules[i].king_from], (i & 1) | WhiteKing) << "right " << i;
+            EXPECT_EQ(Board.square[CastleRules[i].rook_from], (i & 1) | WhiteRook) << "right " << i;
+        }
 }
 
 struct Saved {
@@ -117,7 +123,8 @@ void play_and_take_back(const std::vector<std::string>& tokens) {
             ASSERT_NE(pc, 0) << "no piece on the from-square";
             ASSERT_EQ(pc & 1, current->turn) << "not the side to move";
             const int v = Board.square[move_to(s.move)];
-            ASSERT_TRUE(v == 0 || ((v & 1) != (pc & 1) && v < WhiteKing)) << "bad capture";
+            // (A Chess960 castling king may land on its rook or stay where it is.)
+            ASSERT_TRUE(is_castle(s.move) || v == 0 || ((v & 1) != (pc & 1) && v < WhiteKing)) << "bad capture";
             do_move(s.move);
         }
         saved.push_back(s);
@@ -210,6 +217,36 @@ TEST(MakeMove, Move_Sequences_Keep_Every_Field_Equal_To_A_Recomputation) {
         load(c.fen);
         play_and_take_back(split(c.moves));
     }
+}
+
+TEST(MakeMove, Chess960_Castling_Keeps_Every_Field_Equal_To_A_Recomputation) {
+    struct Case {
+        const char* fen;
+        const char* moves;  // castling as the king taking its rook
+    };
+    static const Case cases[] = {
+        // King and rook change places (f1 / g1 and f8 / g8).
+        {"4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w GEge - 0 1", "f1g1 f8g8 e1a1 e8a8 null"},
+        // The king stays on g1 / c1, the rook goes from h1 / b1.
+        {"r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1", "g1h1 g8a8 f1e1 null"},
+        {"1rk4r/pppppppp/8/8/8/8/PPPPPPPP/1RK4R w HBhb - 0 1", "c1b1 c8h8 d1e1 f8e8"},
+        // The king lands where its rook stood; the rook lands where its king stood.
+        {"2rk2r1/pppppppp/8/8/8/8/PPPPPPPP/2RK2R1 w GCgc - 0 1", "d1c1 d8g8 g1h1 null"},
+        // Rooks that stay on f1 / d8.
+        {"3rkr2/pppppppp/8/8/8/8/PPPPPPPP/3RKR2 w FDfd - 0 1", "e1f1 e8d8"},
+        // The king crosses its rook's square, then sliders on the first rank take.
+        {"1r4k1/8/8/8/8/8/8/5RK1 w F - 0 1", "g1f1 b8b1 c1b1"},
+        {"q3k2r/8/8/8/8/8/8/rR1K3R w HBh - 0 1", "d1h1 a1b1 f1b1"},
+    };
+    set_chess960(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        SCOPED_TRACE(c.moves);
+        load(c.fen);
+        play_and_take_back(split(c.moves));
+    }
+    set_chess960(false);
+    load(StartFen);
 }
 
 TEST(MakeMove, Double_Step_Sets_EnPassant_Only_When_An_Enemy_Pawn_Can_Take) {
@@ -464,29 +501,22 @@ struct Random {
     }
 };
 
-}  // namespace
-
-TEST(MakeMove, Random_Play_Keeps_Every_Field_Equal_To_A_Recomputation_And_Unmakes_Exactly) {
-    static const char* const fens[] = {
-        StartFen,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
-        "r3k2r/pp3ppp/8/2pPp3/8/8/PPP2PPP/R3K2R w KQkq c6 0 1",
-    };
-    constexpr int Games = 12;
-    constexpr int MaxPlies = 90;
-    Random rng{20240601};
+struct PlayCounts {
     int castles = 0, en_passant = 0, nulls = 0, plies = 0;
     int promotions[16] = {};
+};
+
+// Random legal play with null moves from each FEN: after every make the
+// record equals a recomputation, and unmaking all restores board and record.
+PlayCounts random_play(const std::vector<const char*>& fens, int games, int max_plies, uint64_t seed) {
+    Random rng{seed};
+    PlayCounts counts;
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
-        for (int game = 0; game < Games; game++) {
+        for (int game = 0; game < games; game++) {
             load(fen);
             std::vector<Saved> saved;
-            for (int ply = 0; ply < MaxPlies; ply++) {
+            for (int ply = 0; ply < max_plies; ply++) {
                 Move legal[LegalListSize];
                 const int n = gen_legal(legal);
                 Saved s;
@@ -498,24 +528,25 @@ TEST(MakeMove, Random_Play_Keeps_Every_Field_Equal_To_A_Recomputation_And_Unmake
                 if (!in_check && rng.next(16) == 0) {
                     s.move = -1;
                     do_null();
-                    nulls++;
+                    counts.nulls++;
                 } else {
                     if (n == 0) break;
                     s.move = legal[rng.next(n)];
-                    if (is_castle(s.move)) castles++;
-                    if (is_en_passant(s.move)) en_passant++;
-                    if (is_promotion(s.move)) promotions[s.move >> 12]++;
+                    if (is_castle(s.move)) counts.castles++;
+                    if (is_en_passant(s.move)) counts.en_passant++;
+                    if (is_promotion(s.move)) counts.promotions[s.move >> 12]++;
                     do_move(s.move);
                 }
-                plies++;
+                counts.plies++;
                 saved.push_back(s);
-                ASSERT_EQ(current, s.cur + 1);
-                ASSERT_EQ(history_count, s.count + 1);
+                EXPECT_EQ(current, s.cur + 1);
+                EXPECT_EQ(history_count, s.count + 1);
                 expect_matches_recomputation();
                 if (::testing::Test::HasFailure()) {
                     char text[8];
                     move_to_text(s.move < 0 ? 0 : s.move, text);
-                    FAIL() << "game " << game << " ply " << ply << " move " << (s.move < 0 ? "null" : text);
+                    ADD_FAILURE() << "game " << game << " ply " << ply << " move " << (s.move < 0 ? "null" : text);
+                    return counts;
                 }
             }
             while (!saved.empty()) {
@@ -524,19 +555,53 @@ TEST(MakeMove, Random_Play_Keeps_Every_Field_Equal_To_A_Recomputation_And_Unmake
                     undo_null();
                 else
                     undo_move(s.move);
-                ASSERT_EQ(current, s.cur);
-                ASSERT_EQ(history_count, s.count);
-                ASSERT_EQ(std::memcmp(&Board, &s.board, sizeof Board), 0) << "board not restored";
-                ASSERT_EQ(std::memcmp(current, &s.record, sizeof s.record), 0) << "record changed";
+                EXPECT_EQ(current, s.cur);
+                EXPECT_EQ(history_count, s.count);
+                EXPECT_EQ(std::memcmp(&Board, &s.board, sizeof Board), 0) << "board not restored";
+                EXPECT_EQ(std::memcmp(current, &s.record, sizeof s.record), 0) << "record changed";
                 saved.pop_back();
             }
         }
     }
+    return counts;
+}
+
+}  // namespace
+
+TEST(MakeMove, Random_Play_Keeps_Every_Field_Equal_To_A_Recomputation_And_Unmakes_Exactly) {
+    static const std::vector<const char*> fens = {
+        StartFen,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "r3k2r/pp3ppp/8/2pPp3/8/8/PPP2PPP/R3K2R w KQkq c6 0 1",
+    };
+    const PlayCounts counts = random_play(fens, 12, 90, 20240601);
     // The games went through every kind of special move.
-    EXPECT_GT(plies, 5000);
-    EXPECT_GT(castles, 0);
-    EXPECT_GT(en_passant, 0);
-    EXPECT_GT(nulls, 0);
+    EXPECT_GT(counts.plies, 5000);
+    EXPECT_GT(counts.castles, 0);
+    EXPECT_GT(counts.en_passant, 0);
+    EXPECT_GT(counts.nulls, 0);
     for (int kind : {MovePromoKnight, MovePromoLightBishop, MovePromoDarkBishop, MovePromoRook, MovePromoQueen})
-        EXPECT_GT(promotions[kind >> 12], 0) << "promotion kind " << (kind >> 12);
+        EXPECT_GT(counts.promotions[kind >> 12], 0) << "promotion kind " << (kind >> 12);
+}
+
+TEST(MakeMove, Chess960_Random_Play_Keeps_Every_Field_Equal_To_A_Recomputation_And_Unmakes_Exactly) {
+    static const std::vector<const char*> fens = {
+        "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+        "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1",
+        "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w GEge - 0 1",
+        "2rk2r1/pppppppp/8/8/8/8/PPPPPPPP/2RK2R1 w GCgc - 0 1",
+        "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1",
+        "rk4r1/8/8/8/8/8/8/RK4R1 w GAga - 0 1",
+        "r3kr1r/1pp1pp2/8/8/8/8/1PP1PP2/R3KR1R w FAfa - 0 1",
+    };
+    set_chess960(true);
+    const PlayCounts counts = random_play(fens, 12, 90, 960);
+    set_chess960(false);
+    load(StartFen);
+    EXPECT_GT(counts.plies, 5000);
+    EXPECT_GT(counts.castles, 20);
 }
