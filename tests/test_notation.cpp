@@ -124,3 +124,47 @@ TEST(Notation, Text_Round_Trips_For_Every_Pair_Of_Squares) {
         }
     }
 }
+
+TEST(Notation, Castling_Is_The_Kings_Two_Square_Move_Or_In_Chess960_Mode_The_King_Taking_Its_Rook) {
+    struct Case {
+        bool chess960;
+        const char* fen;
+        const char* text;
+        int move;
+    };
+    const char* const castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const char* const castling_black = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
+    const char* const two_rooks = "4k3/8/8/8/8/8/8/R3KR1R w FA - 0 1";
+    static const Case cases[] = {
+        {false, castling, "e1g1", make_move(E1, G1, MoveCastle)},
+        {false, castling, "e1h1", make_move(E1, H1)},
+        {true, castling, "e1h1", make_move(E1, G1, MoveCastle)},
+        {true, castling, "e1a1", make_move(E1, C1, MoveCastle)},
+        {true, castling, "e1g1", make_move(E1, G1)},
+        {true, castling, "e1c1", make_move(E1, C1)},
+        {true, castling_black, "e8h8", make_move(E8, G8, MoveCastle)},
+        {true, castling_black, "e8a8", make_move(E8, C8, MoveCastle)},
+        // The king already on its destination, or landing on its rook's square.
+        {true, "r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1", "g1h1", make_move(G1, G1, MoveCastle)},
+        {true, "r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1", "g1a1", make_move(G1, C1, MoveCastle)},
+        {true, "1rk4r/8/8/8/8/8/8/1RK4R b HBhb - 0 1", "c8b8", make_move(C8, C8, MoveCastle)},
+        {true, "2rk2r1/8/8/8/8/8/8/2RK2R1 w GCgc - 0 1", "d1c1", make_move(D1, C1, MoveCastle)},
+        {true, "2rk2r1/8/8/8/8/8/8/2RK2R1 w GCgc - 0 1", "d1g1", make_move(D1, G1, MoveCastle)},
+        {true, "rk5r/8/8/8/8/8/8/RK5R b HAha - 0 1", "b8a8", make_move(B8, C8, MoveCastle)},
+        // Only the rook of a right castles.
+        {true, two_rooks, "e1f1", make_move(E1, G1, MoveCastle)},
+        {true, two_rooks, "e1h1", make_move(E1, H1)},
+        {true, "r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "e1h1", make_move(E1, H1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chess960 ? "Chess960 " : "standard ") + c.fen + " " + c.text);
+        set_chess960(c.chess960);
+        load(c.fen);
+        EXPECT_EQ(move_from_text(c.text), c.move);
+        char buffer[8];
+        move_to_text(c.move, buffer);
+        EXPECT_STREQ(buffer, c.text);
+    }
+    set_chess960(false);
+    load(StartFen);
+}

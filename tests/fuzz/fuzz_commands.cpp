@@ -33,6 +33,7 @@ void reset_engine() {
     benchmark_running = 0;
     stop = 0;
     ponder_option = 0;
+    set_chess960(false);
     if (hash_size != FuzzHashMB * (1 << 20) / static_cast<int>(sizeof(HashEntry))) resize_hash(FuzzHashMB);
     if (date != 1) std::memset(PVHash, 0, sizeof PVHash);
     date = 1;
