@@ -357,4 +357,26 @@ TEST_P(Chess960Session, A_Standard_Game_Castles_As_The_King_Taking_Its_Rook) {
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
+TEST_P(Chess960Session, Standard_Positions_Are_Searched_Exactly_As_In_Standard_Mode) {
+    // The benchmark's positions have standard castling rights: in Chess960
+    // mode they give the same node counts, position by position.
+    auto bench_counts = [&](const std::string& commands) {
+        EngineProcess e;
+        EXPECT_TRUE(start_quiet(e, binary));
+        send_raw(e, commands + "bench\n");
+        std::vector<std::string> counts;
+        for (const std::string& l : read_until(e, "nodes = ", ReplyTimeoutMs))
+            if (starts_with(l, "Positions parsed"))
+                counts.push_back(l);
+            else if (starts_with(l, "nodes = "))
+                counts.push_back(l.substr(0, l.find(',')));  // without the time
+        EXPECT_EQ(quit_and_wait(e), 0);
+        return counts;
+    };
+    const std::vector<std::string> standard = bench_counts("");
+    ASSERT_EQ(standard.size(), 11u) << joined(standard);
+    EXPECT_EQ(standard.back(), "nodes = 112680");
+    EXPECT_EQ(bench_counts("setoption name UCI_Chess960 value true\n"), standard);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Chess960Session, testing::ValuesIn(builds_under_test()), build_name);
