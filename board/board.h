@@ -280,8 +280,6 @@ inline int castle_index(int king_to) { return (king_to >= A8 ? 1 : 0) + (file_of
 // and the rooks of the four rights on rook_from[] (entries of rights the
 // position lacks may hold any square of the first or last rank).
 void set_castling(const int king_from[2], const int rook_from[4]);
-// The rules of the standard start: kings on e1/e8, rooks in the corners.
-void set_standard_castling();
 
 // The castling rights a setup in Chess960 mode dropped because the position
 // does not allow them: the letter of the FEN and the reason.  Standard mode

@@ -31,9 +31,3 @@ void set_castling(const int king_from[2], const int rook_from[4]) {
         CastleMask[rf] &= static_cast<uint8_t>(~(1 << i));
     }
 }
-
-void set_standard_castling() {
-    static const int kings[2] = {E1, E8};
-    static const int rooks[4] = {H1, H8, A1, A8};
-    set_castling(kings, rooks);
-}
