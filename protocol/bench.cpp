@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
@@ -28,6 +29,21 @@ const char* const BenchPositions[10] = {
 constexpr int MinBenchDepth = 5;
 constexpr int MaxBenchDepth = 32;
 
+// The benchmark's searches print nothing; their polls execute what comes in
+// (isready is answered, quit ends the program; no search started by go runs,
+// so stop, ponderhit and MultiPV have nothing to end).  The end of input ends
+// the program only once the benchmark is done.
+void bench_poll() {
+    while (input_pending() && read_line(input_line, InputLineSize) >= 0) execute_command(input_line);
+}
+
+void no_depth(int) {}
+void no_current_move(int, int) {}
+void no_line(const SearchLine&) {}
+void no_best_move(int, int, uint64_t) {}
+
+const SearchHooks BenchHooks = {no_depth, no_current_move, no_line, no_best_move, bench_poll};
+
 }  // namespace
 
 int bench_depth(const char* line) {
@@ -45,9 +61,15 @@ void benchmark() {
     const int internal_depth = 2 * depth + 16;
 
     new_game();
-    search_root_valid = 0;
     const uint32_t t0 = now_ms();
-    infinite = 1;
+    // No time test and no limit: nothing depends on the clock.
+    SearchLimits limits = {};
+    limits.start_time = t0;
+    limits.depth_limit = 128;
+    search_limits = limits;
+    search_untimed = 1;
+    search_stop = 0;
+    use_hooks(BenchHooks);
     nodes = 0;
     poll_nodes = 0;
     benchmark_running = 1;

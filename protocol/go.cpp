@@ -3,17 +3,9 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
-
-int soft_limit;
-int hard_limit;
-int infinite = 1;
-uint32_t start_time;
-uint32_t last_info_time;
-int movetime_search;
-uint64_t node_limit;
-int ponder_search;
 
 namespace {
 
@@ -64,14 +56,9 @@ TimeBudget time_budget(int time_ms, int inc, int movestogo, int ponder) {
 }
 
 void go_command() {
-    soft_limit = 0;
-    hard_limit = 0;
-    stop = 0;
-    infinite = 1;
-    depth_limit = 128;
-    movetime_search = 0;
-    node_limit = 0;
-    ponder_search = 0;
+    SearchLimits limits = {};
+    limits.depth_limit = 128;
+    int infinite = 1;
     int wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0, movetime = 0;
     bool ponder = false, has_movetime = false;
 
@@ -106,7 +93,7 @@ void go_command() {
         } else if (!std::strcmp(token, "depth")) {
             // Kept within what the one-byte depth fields of Hash can hold.
             const int d = std::min(std::max(take_value(), -MaxDepthPlies), MaxDepthPlies);
-            depth_limit = 2 * d + 17;
+            limits.depth_limit = 2 * d + 17;
             infinite = 1;
         } else if (!std::strcmp(token, "infinite")) {
             infinite = 1;
@@ -117,28 +104,32 @@ void go_command() {
             has_movetime = true;
         } else if (!std::strcmp(token, "nodes")) {
             const int n = take_value();
-            node_limit = n > 0 ? static_cast<uint64_t>(n) : 1;
+            limits.nodes = n > 0 ? static_cast<uint64_t>(n) : 1;
         }
     }
     if (ponder) infinite = 1;
-    ponder_search = ponder;
 
     const bool white = current->turn == White;
     const TimeBudget b = time_budget(white ? wtime : btime, white ? winc : binc, movestogo, ponder_option);
-    soft_limit = b.soft_limit;
-    hard_limit = b.hard_limit;
+    limits.soft_limit = b.soft_limit;
+    limits.hard_limit = b.hard_limit;
 
     // A fixed move time: use all of it, whatever else the line says.
     if (has_movetime) {
-        movetime_search = 1;
-        hard_limit = soft_limit = std::max(movetime, 0);
+        limits.fixed_time = true;
+        limits.hard_limit = limits.soft_limit = std::max(movetime, 0);
         if (!ponder) infinite = 0;
     }
 
     const uint32_t now = now_ms();
     searching = 1;
+    search_stop = 0;
+    search_untimed = infinite;
+    search_pondering = ponder;
     if (infinite == 0) multipv = 1;
-    start_time = now;
-    last_info_time = now;
-    iterate();
+    limits.multipv = multipv;
+    limits.start_time = now;
+    start_polling(now);
+    iterate(limits, UciHooks);
+    searching = 0;
 }

@@ -7,13 +7,14 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
 char input_line[InputLineSize];
 int ponder_option;
 int multipv = 1;
-int stop;
+int searching;
 
 namespace {
 
@@ -55,10 +56,10 @@ void setoption_command(const char* line) {
         const int at = static_cast<int>(p - line);
         auto value_text = [&](int distance) -> const char* { return at + distance < length ? p + distance : ""; };
         if (line_starts(p, "Hash")) {
-            if (!busy()) resize_hash(read_number(value_text(11)));
+            if (!busy()) set_hash_size(read_number(value_text(11)));
         } else if (line_starts(p, "MultiPV")) {
             multipv = read_number(value_text(14));
-            stop = 1;
+            if (searching) search_stop = 1;
         } else if (line_starts(p, "Ponder")) {
             ponder_option = *value_text(13) == 't' ? 1 : 0;
         }
@@ -66,24 +67,43 @@ void setoption_command(const char* line) {
     }
 }
 
+// ponderhit: the clock applies from now on, and the move is played at once
+// when the time the search has already used says so.
 void ponderhit_command() {
-    infinite = 0;
-    ponder_search = 0;
-    if (movetime_search) return;  // a fixed move time is used in full from here on
-    const int64_t t = iteration_time, s = soft_limit;
-    if (t > s || (best_changed == 0 && 16 * t > 12 * s) || (best_stable == 1 && 16 * t > 9 * s) ||
-        (easy_move == 1 && 16 * t > 4 * s))
-        stop = 1;
+    search_untimed = 0;
+    search_pondering = 0;
+    if (ponderhit_ends_search()) search_stop = 1;
+}
+
+// stop and ponderhit after a search that waits for them: its report.
+void report_if_waiting() {
+    if (!benchmark_running) report_waiting_search();
 }
 
 }  // namespace
 
 int parse_number(const char* text) { return read_number(text); }
 
+void set_hash_size(int megabytes) {
+#ifdef BRISEL_FUZZ
+    if (megabytes > FuzzHashMB) megabytes = FuzzHashMB;
+#endif
+    const HashSize size = resize_hash(megabytes);
+    for (int m = size.asked; m > size.taken; m /= 2)
+        std::printf("info string not enough memory for a Hash table of %d MB\n", m);
+    std::fflush(stdout);
+    if (size.taken == 0) {
+        std::fprintf(stderr, "no memory for the transposition table\n");
+        std::exit(1);
+    }
+}
+
+void engine_exit(int status) { end_process(status); }
+
 void engine_init(int hash_megabytes) {
     date = 1;
     ponder_option = 0;
-    resize_hash(hash_megabytes);
+    set_hash_size(hash_megabytes);
     std::memset(PositionStack, 0, sizeof PositionStack);
     advise_large_pages(PVHash, sizeof PVHash);
     advise_large_pages(PawnHash, sizeof PawnHash);
@@ -117,11 +137,15 @@ void execute_command(char* line) {
     } else if (line_starts(line, "setoption")) {
         setoption_command(line);
     } else if (line_is(line, "stop")) {
-        stop = 1;
-        if (!busy()) report_best_move();
+        if (searching)
+            search_stop = 1;
+        else
+            report_if_waiting();
     } else if (line_is(line, "ponderhit")) {
-        ponderhit_command();
-        if (!busy()) report_best_move();
+        if (searching)
+            ponderhit_command();
+        else
+            report_if_waiting();
     } else if (line_is(line, "quit")) {
         engine_exit(0);
     } else if (line_starts(line, "bench")) {
@@ -134,13 +158,19 @@ void execute_command(char* line) {
 }
 
 void read_command() {
-    if (read_line(input_line, InputLineSize) < 0) engine_exit(0);
+    if (read_line(input_line, InputLineSize) < 0) {
+        // The end of input ends the program, after the report of a search
+        // that was waiting for the interface.
+        if (!benchmark_running) report_waiting_search();
+        engine_exit(0);
+    }
     execute_command(input_line);
 }
 
 void engine_main() {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows up as end of input
     engine_init();
+    std::atexit(free_hash);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::fflush(stdout);
     init_input();

@@ -8,7 +8,6 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
 #include "search/search.h"
 
 uint16_t History[16][64];
@@ -76,7 +75,7 @@ int fail_high(int move, int beta, int depth, bool from_hash_move) {
 static int scout_node(int beta, int depth, int flags) {
     if (nodes > poll_nodes + PollInterval) {
         poll_nodes = nodes;
-        check_input(1);
+        poll_search(1);
     }
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;

@@ -98,8 +98,15 @@ void store_pv(int move, int value, int depth);
 void walk_pv();
 
 // Allocates the table at start-up or on a size change (megabytes, clamped to
-// 4..1024 and rounded down to a power of two), zero-filled.
-void resize_hash(int megabytes);
+// 4..1024 and rounded down to a power of two), zero-filled.  Should the
+// memory not be there, smaller tables are tried: the size asked for (after
+// clamping and rounding) and the size taken, 0 when not even the smallest
+// could be had (then there is no table at all).
+struct HashSize {
+    int asked;
+    int taken;
+};
+HashSize resize_hash(int megabytes);
 void clear_hash();
 void free_hash();
 
@@ -263,6 +270,49 @@ inline bool pv_entry(int alpha, int beta, int* result) {
 }
 
 // ---------------------------------------------------------------------------
+// Limits, control and reports of a search
+// ---------------------------------------------------------------------------
+
+// What the go command asks of one search.
+struct SearchLimits {
+    uint32_t start_time;  // clock reading at the go command, ms
+    int depth_limit;      // iterations run while their internal depth is below it (128: none)
+    int soft_limit;       // target time for the move, ms
+    int hard_limit;       // time after which the search is abandoned, ms
+    bool fixed_time;      // a fixed move time: only hard_limit applies, used in full
+    uint64_t nodes;       // the search ends once it has made this many moves; 0 = none
+    int multipv;          // principal variations to report
+};
+
+// What commands may change while the search runs (they arrive through the
+// poll): set by the go command, read by the search between its moves.
+extern SearchLimits search_limits;  // of the running (or the last) search
+extern int search_stop;       // the running search must end
+extern int search_untimed;    // no time test applies (analysis, pondering, fixed depth, no clock)
+extern int search_pondering;  // pondering: the node limit waits for ponderhit
+
+// One line of a principal variation, as the search reports it.
+struct SearchLine {
+    int multipv;           // 0: the single-line form; else the line's place, 1 up
+    int depth;             // plies
+    int seldepth;          // single-line form only
+    int score;             // the side to move's view
+    bool lowerbound;       // single-line form only
+    uint64_t nodes;
+    const uint16_t* pv;    // 0-terminated
+};
+
+// The calls a search makes to report and to read commands, supplied by its
+// caller; each comes at the moment the search has something to say.
+struct SearchHooks {
+    void (*iteration)(int depth);                             // a root search of this depth starts
+    void (*current_move)(int move, int place);                // a root move is about to be searched
+    void (*line)(const SearchLine& line);                     // a principal variation or a bound
+    void (*best_move)(int move, int ponder, uint64_t nodes);  // the report; move 0: no legal move
+    void (*poll)();                                           // executes the waiting commands
+};
+
+// ---------------------------------------------------------------------------
 // Root search and iterative deepening
 // ---------------------------------------------------------------------------
 
@@ -275,14 +325,48 @@ extern int best_changed;
 extern int score_dropped;
 extern int last_depth;
 extern int iteration_time;
-extern int depth_limit;
-extern int searching;
 extern jmp_buf search_jump;
 extern PositionRecord RootBackup;
 extern BoardState BoardBackup;
 extern uint32_t MultiPVList[MultiPVListSize];
 
-void iterate();
+// Searches the current position within the limits, reporting through the
+// hooks; returns when the search has ended.  It has printed its best move
+// unless it waits for the interface (see report_waits).
+void iterate(const SearchLimits& limits, const SearchHooks& hooks);
+// True for a search without an end of its own (infinite, pondering, or
+// deeper than it can go): it reports only when the interface asks, with stop
+// or ponderhit.
+bool search_waits_for_interface();
+// The report of a search that ended without it (an infinite or pondering
+// search that ran through all its depths, or a root without a legal move
+// under analysis): given when the interface asks.  False when no report
+// waits.
+bool report_waiting_search();
+// Forgets a waiting report without giving it (a reset of the whole engine).
+void drop_waiting_report();
+// The report of the last search: its best move and the move to ponder on.
+void report_best_move();
 uint32_t* build_root_list();
 int search_root(int alpha, int beta, int depth);
 int search_multipv(int depth);
+
+// The polls of a running search (in_search 1 from the tree, 0 between
+// iterations): the waiting commands, the node limit and the time tests.  Does
+// not return when the search must end.
+void poll_search(int in_search);
+// The time test that ponderhit makes with the time the search has used:
+// true when the move should be played at once.
+bool ponderhit_ends_search();
+
+// The reports and polls of a search (search/report.cpp): the current hooks.
+void use_hooks(const SearchHooks& hooks);
+void report_poll();
+void report_depth(int depth);
+void report_current_move(int move, int place);
+void report_line(int depth, int beta, int score);
+void report_multipv(int depth, int current_index);
+
+// A new game: clears the tables and the search history and sets up the
+// start position.
+void new_game();

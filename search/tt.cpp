@@ -2,18 +2,13 @@
 // their depths per entry in buckets of four, and PVHash, the exact scores of
 // the principal-variation search; and walk_pv, which rebuilds a principal
 // variation from both and writes the PVHash entries it meets back into Hash.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "platform/platform.h"
 #include "search/search.h"
-#ifdef BRISEL_FUZZ
-#include "protocol/protocol.h"
-#endif
 
 HashEntry* hash_block;
 HashEntry* Hash;
@@ -47,40 +42,34 @@ inline int bound_value(int v) { return v < -IllegalValue ? -IllegalValue : v > I
 static_assert(sizeof(HashEntry) == 16, "a bucket of four entries fills one cache line");
 static_assert(sizeof(PvEntry) == 16, "PVHash entries take 16 bytes");
 
-void resize_hash(int megabytes) {
+HashSize resize_hash(int megabytes) {
     int n = megabytes < MinHashMB ? MinHashMB : megabytes > MaxHashMB ? MaxHashMB : megabytes;
     int m = 1;
     while (m * 2 <= n) m *= 2;
-#ifdef BRISEL_FUZZ
-    if (m > FuzzHashMB) m = FuzzHashMB;
-#endif
+    const int asked = m;
     free_hash();
     // Should the memory not be there, fall back to smaller tables.
     for (; m >= MinHashMB; m /= 2) {
-        void* block = nullptr;
         const size_t entries = size_t(m) * EntriesPerMB + BucketSize;
         const size_t bytes = entries * sizeof(HashEntry);
-        if (posix_memalign(&block, LargePageSize, bytes) == 0) {
+        if (void* block = allocate_aligned(bytes)) {
             advise_large_pages(block, bytes);
             hash_block = static_cast<HashEntry*>(block);
             break;
         }
-        std::printf("info string not enough memory for a Hash table of %d MB\n", m);
     }
-    if (!hash_block) {
-        std::fprintf(stderr, "no memory for the transposition table\n");
-        std::exit(1);
-    }
+    if (!hash_block) return {asked, 0};
     Hash = hash_block;
     hash_size = m * EntriesPerMB;
     hash_mask = hash_size - BucketSize;
     clear_hash();
+    return {asked, m};
 }
 
 void clear_hash() { std::memset(Hash, 0, size_t(hash_size) * sizeof(HashEntry)); }
 
 void free_hash() {
-    std::free(hash_block);
+    free_aligned(hash_block);
     hash_block = nullptr;
     Hash = nullptr;
 }

@@ -182,14 +182,18 @@ TEST(Position, Through_The_Binaries_Of_Both_Word_Sizes) {
             "position fen 8/8/8 w - - 0 1\n"
             "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2 e8e7\n"
             "isready\n"
-            "stop\n",
+            "go depth 1\n"
+            "isready\n",
             &status, 60000, binary);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(out,
+        // The search is of the last position: only the White king's moves
+        // from e2 and the kings' replies.
+        EXPECT_EQ(out.substr(0, out.find("info depth 1\n")),
                   "Brisel 1.0a\n\n"
                   "info string illegal move e7e9, position after the previous move\n"
                   "info string FEN refused, position kept: the piece placement has fewer than 8 ranks\n"
-                  "readyok\n"
-                  "info nodes 3\n");  // one per move made: e2e4, e1e2, e8e7
+                  "readyok\n");
+        EXPECT_NE(out.find("info depth 1\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\nbestmove e2"), std::string::npos) << out;
     }
 }

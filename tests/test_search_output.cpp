@@ -196,61 +196,37 @@ TEST_P(SearchOutput, A_Timed_Search_Resets_MultiPV_To_One_Line_For_Later_Searche
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-TEST_P(SearchOutput, Stop_Or_Ponderhit_While_Idle_Repeats_The_Report_Only_For_Its_Own_Position) {
+// One bestmove per go: once a search has given its report, and before any
+// search, stop and ponderhit (which some interfaces send after every
+// bestmove) print nothing.
+TEST_P(SearchOutput, Stop_Or_Ponderhit_While_Idle_Print_Nothing) {
     const struct {
-        const char* before;  // commands after the search, before the idle command
-        bool best_move_again;
+        const char* before;  // commands before the idle ones
+        const char* what;
     } cases[] = {
-        {"", true},
-        {"ucinewgame\n", true},  // the same start position
-        {"position startpos moves e2e4\n", false},
-        {"position startpos moves e2e4\nposition startpos\n", true},
-        {"position fen 8/8/8/8/8/5k2/8/4K3 w - - 0 1\n", false},
+        {"", "before any search"},
+        {"go depth 5\n", "after a search to a depth"},
+        {"go movetime 200\n", "after a search with a move time"},
+        {"go depth 5\nposition startpos moves e2e4\n", "after a search and a new position"},
+        {"go infinite\nstop\n", "after an infinite search ended by stop"},
+        {"bench\n", "after the benchmark"},
     };
-    for (const char* command : {"stop", "ponderhit"})
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(command) + " after \"" + c.before + "\"");
-            EngineProcess e;
-            ASSERT_TRUE(start_quiet(e, binary));
-            const std::vector<std::string> report = search(e, "go depth 5\n");
-            ASSERT_GE(report.size(), 2u);
-            const std::vector<std::string> last_two(report.end() - 2, report.end());
-            send_raw(e, c.before);
-            const std::vector<std::string> again = idle_reply(e, command);
-            ASSERT_EQ(again.size(), c.best_move_again ? 2u : 1u) << joined(again);
-            // The counter also holds the moves made since (the ponder move's
-            // lookup, the position command).
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(again[0], m, nodes_line())) << again[0];
-            EXPECT_GE(std::stoll(m[1].str()), report_nodes(last_two));
-            if (c.best_move_again) {
-                EXPECT_EQ(again[1], last_two[1]);
-            }
-            EXPECT_EQ(quit_and_wait(e), 0);
-        }
-}
-
-TEST_P(SearchOutput, Stop_Or_Ponderhit_Before_Any_Search_Prints_Only_Nodes_0) {
-    for (const char* command : {"stop", "ponderhit"}) {
-        SCOPED_TRACE(command);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
-        EXPECT_EQ(joined(idle_reply(e, command)), "info nodes 0\n");
-        EXPECT_EQ(joined(idle_reply(e, command)), "info nodes 0\n");
+        send_raw(e, std::string(c.before) + "isready\n");
+        std::vector<std::string> lines = read_until(e, "readyok", ReplyTimeoutMs);
+        ASSERT_FALSE(lines.empty());
+        ASSERT_EQ(lines.back(), "readyok");
+        if (std::string(c.before).find("go") != std::string::npos && std::string(c.before).find("stop") == std::string::npos) {
+            // isready is answered during the search; its report comes after.
+            if (!any_starts_with(lines, "bestmove")) lines = read_until(e, "bestmove", ReplyTimeoutMs);
+        }
+        for (const char* command : {"stop", "ponderhit", "stop"})
+            EXPECT_TRUE(idle_reply(e, command).empty()) << command;
         EXPECT_EQ(quit_and_wait(e), 0);
     }
-}
-
-TEST_P(SearchOutput, Stop_After_A_Benchmark_Prints_Only_Its_Node_Count) {
-    EngineProcess e;
-    ASSERT_TRUE(start_quiet(e, binary));
-    send_line(e, "bench");
-    const std::vector<std::string> bench = read_until(e, "nodes = ", ReplyTimeoutMs);
-    ASSERT_FALSE(bench.empty());
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(bench.back(), m, std::regex(R"(^nodes = (\d+), .*)"))) << joined(bench);
-    EXPECT_EQ(joined(idle_reply(e, "stop")), "info nodes " + m[1].str() + "\n");
-    EXPECT_EQ(quit_and_wait(e), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SearchOutput, testing::ValuesIn(builds_under_test()), build_name);

@@ -50,7 +50,7 @@ std::vector<Transcript> transcripts() {
         {"only a line without LF", "isready", ""},
         {"near misses are ignored", " uci\nUCI\nuci x\nuci \nisready x\nIsready\nquitx\n quit\nisready\n", "readyok\n"},
         {"CR LF lines", "isready\r\nuci\r\nquit\r\nisready\r\n", "readyok\n" + UciReply},
-        {"stop before any search", "stop\nquit\n", "info nodes 0\n"},
+        {"stop and ponderhit before any search", "stop\nponderhit\nquit\n", ""},
         {"options print nothing",
          "setoption name Hash value 8\nsetoption name Ponder value true\nsetoption name MultiPV value 2\n"
          "setoption name Nothing value 3\nucinewgame\nisready\n",
@@ -111,14 +111,15 @@ TEST(Uci, Line_Of_70000_Characters_Does_No_Harm) {
     EXPECT_EQ(out.compare(0, Banner.size(), Banner), 0);
 }
 
-TEST(Uci, Uci_Prints_Its_Reply_And_Resets_The_Game) {
+TEST(Uci, Uci_Prints_Its_Reply_And_Resets_The_Game_But_Not_The_Options) {
     command("setoption name MultiPV value 5");
     ASSERT_EQ(multipv, 5);
     testing::internal::CaptureStdout();
     command("uci");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), UciReply);
-    EXPECT_EQ(multipv, 1);
-    EXPECT_EQ(stop, 0);
+    EXPECT_EQ(multipv, 5) << "an option keeps the value the user set";
+    multipv = 1;
+    EXPECT_EQ(search_stop, 0);
     EXPECT_EQ(PositionStack[0].key, 0xFE20AB45636FFACDULL);
 }
 
@@ -158,7 +159,7 @@ TEST(Uci, Hash_Option_Sizes_The_Table_To_A_Power_Of_Two_Megabytes) {
     EXPECT_EQ(Hash[hash_size - 1].date, 0u);
 }
 
-TEST(Uci, MultiPV_Option_Sets_The_Count_Unclamped_And_Asks_To_Stop) {
+TEST(Uci, MultiPV_Option_Sets_The_Count_Unclamped) {
     struct Case {
         const char* line;
         int value;
@@ -174,13 +175,13 @@ TEST(Uci, MultiPV_Option_Sets_The_Count_Unclamped_And_Asks_To_Stop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         multipv = 1;
-        stop = 0;
+        search_stop = 0;
         command(c.line);
         EXPECT_EQ(multipv, c.value);
-        EXPECT_EQ(stop, 1);
+        EXPECT_EQ(search_stop, 0) << "no search to end";
     }
     multipv = 1;
-    stop = 0;
+    search_stop = 0;
     ponder_option = 0;
 }
 
@@ -200,10 +201,10 @@ TEST(Uci, Ponder_Option_Is_On_Only_For_A_Value_Beginning_With_t) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ponder_option = 1 - c.value;
-        stop = 0;
+        search_stop = 0;
         command(c.line);
         EXPECT_EQ(ponder_option, c.value);
-        EXPECT_EQ(stop, 0);
+        EXPECT_EQ(search_stop, 0);
     }
     ponder_option = 0;
 }
@@ -211,22 +212,23 @@ TEST(Uci, Ponder_Option_Is_On_Only_For_A_Value_Beginning_With_t) {
 TEST(Uci, Unknown_Options_And_Option_Words_Change_Nothing) {
     multipv = 1;
     ponder_option = 0;
-    stop = 0;
+    search_stop = 0;
     const int size = hash_size;
     command("setoption name Threads value 4");
     command("setoption name value name value");
     command("setoption");
     EXPECT_EQ(multipv, 1);
     EXPECT_EQ(ponder_option, 0);
-    EXPECT_EQ(stop, 0);
+    EXPECT_EQ(search_stop, 0);
     EXPECT_EQ(hash_size, size);
 }
 
-TEST(Uci, Ucinewgame_Resets_MultiPV_And_The_Position) {
+TEST(Uci, Ucinewgame_Resets_The_Position_But_Not_The_Options) {
     ASSERT_EQ(setup_position("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), nullptr);
     multipv = 7;
     command("ucinewgame");
-    EXPECT_EQ(multipv, 1);
+    EXPECT_EQ(multipv, 7);
+    multipv = 1;
     EXPECT_EQ(PositionStack[0].key, 0xFE20AB45636FFACDULL);
     EXPECT_EQ(current, PositionStack);
 }
@@ -278,41 +280,14 @@ TEST(Uci, Closed_Output_Does_Not_Kill_The_Engine) {
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
-TEST(Uci, Ponderhit_Ends_The_Search_By_The_Time_Already_Used) {
-    struct Case {
-        int t, s, best_changed, best_stable, easy_move;
-        int stop;
-    };
-    static const Case cases[] = {
-        {1001, 1000, 1, 0, 0, 1}, {1000, 1000, 1, 0, 0, 0},  // t > s
-        {751, 1000, 0, 0, 0, 1},  {750, 1000, 0, 0, 0, 0},   // best move unchanged: 16t > 12s
-        {563, 1000, 1, 1, 0, 1},  {562, 1000, 1, 1, 0, 0},   // best move stable: 16t > 9s
-        {251, 1000, 1, 0, 1, 1},  {250, 1000, 1, 0, 1, 0},   // easy move: 16t > 4s
-        {0, 0, 1, 0, 0, 0},
-    };
-    const int saved_best = best_move, saved_valid = search_root_valid;
-    best_move = 0;
-    search_root_valid = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "t " << c.t << " s " << c.s << " changed " << c.best_changed << " stable "
-                                        << c.best_stable << " easy " << c.easy_move);
-        iteration_time = c.t;
-        soft_limit = c.s;
-        best_changed = c.best_changed;
-        best_stable = c.best_stable;
-        easy_move = c.easy_move;
-        infinite = 1;
-        stop = 0;
+TEST(Uci, Stop_And_Ponderhit_While_Idle_Print_Nothing) {
+    // After a search has given its report, and before any search.
+    for (const char* line : {"stop", "ponderhit", "stop"}) {
+        SCOPED_TRACE(line);
         testing::internal::CaptureStdout();
-        command("ponderhit");
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(stop, c.stop);
-        EXPECT_EQ(infinite, 0);
-        EXPECT_EQ(out.rfind("info nodes ", 0), 0u) << out;  // idle: the report follows at once
+        command(line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(search_stop, 0);
+        EXPECT_EQ(search_untimed, 1) << "the clock of no search is switched on";
     }
-    best_move = saved_best;
-    search_root_valid = saved_valid;
-    iteration_time = soft_limit = best_changed = best_stable = easy_move = 0;
-    infinite = 1;
-    stop = 0;
 }

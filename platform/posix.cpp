@@ -1,6 +1,7 @@
-// The platform layer: line input from standard input without losing sight of
-// what is still unread, a non-blocking test for pending input, a millisecond
-// monotonic clock, and the end of the process.
+// The platform layer on Linux and other POSIX systems: line input from
+// standard input without losing sight of what is still unread, a non-blocking
+// test for pending input, a millisecond monotonic clock, aligned memory with
+// transparent huge pages, and the end of the process.
 //
 // Lines are read with read(2) into a buffer of our own; a complete line already
 // in that buffer counts as pending input, so a poll of the descriptor alone
@@ -15,8 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "protocol/protocol.h"
-#include "search/search.h"
+#include "platform/platform.h"
 
 int stdin_is_console;
 
@@ -97,8 +97,14 @@ void advise_large_pages(void* block, size_t bytes) {
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-void engine_exit(int status) {
-    free_hash();
+void* allocate_aligned(size_t bytes) {
+    void* block = nullptr;
+    return posix_memalign(&block, LargePageSize, bytes) == 0 ? block : nullptr;
+}
+
+void free_aligned(void* block) { std::free(block); }
+
+void end_process(int status) {
     std::fflush(stdout);
     std::exit(status);
 }
