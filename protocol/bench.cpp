@@ -2,7 +2,6 @@
 // counts, time and speed.
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "board/board.h"
 #include "platform/platform.h"
@@ -46,15 +45,31 @@ const SearchHooks BenchHooks = {no_depth, no_current_move, no_line, no_best_move
 
 }  // namespace
 
-int bench_depth(const char* line) {
-    int depth = std::strlen(line) >= 6 ? parse_number(line + 6) : 0;
-    if (depth < MinBenchDepth) depth = MinBenchDepth;
-    if (depth > MaxBenchDepth) depth = MaxBenchDepth;
-    return depth;
+int bench_depth(const char* args, bool* clamped) {
+    *clamped = false;
+    const char* p = args;
+    Token t;
+    if (!next_token(p, t)) return MinBenchDepth;
+    int64_t depth;
+    if (!parse_integer(t, &depth)) return -1;
+    if (depth < MinBenchDepth || depth > MaxBenchDepth) {
+        *clamped = true;
+        return depth < MinBenchDepth ? MinBenchDepth : MaxBenchDepth;
+    }
+    return static_cast<int>(depth);
 }
 
-void benchmark() {
-    int depth = bench_depth(input_line);
+void benchmark(const char* args) {
+    bool clamped = false;
+    int depth = bench_depth(args, &clamped);
+    if (depth < 0) {
+        std::printf("info string bench depth must be a number from %d to %d: searching at %d\n", MinBenchDepth,
+                    MaxBenchDepth, MinBenchDepth);
+        depth = MinBenchDepth;
+    } else if (clamped) {
+        std::printf("info string bench depth is %d to %d: searching at %d\n", MinBenchDepth, MaxBenchDepth, depth);
+    }
+    std::fflush(stdout);
 #ifdef BRISEL_FUZZ
     if (depth > FuzzBenchDepth) depth = FuzzBenchDepth;
 #endif
@@ -87,7 +102,6 @@ void benchmark() {
     // A run faster than the clock's resolution is timed as 1 ms.
     const uint64_t nps = nodes * 1000 / (elapsed ? elapsed : 1);
     const double time = elapsed * 0.001;
-    std::printf("nodes = %" PRId64 ", time = %fs, nps = %d\n", static_cast<int64_t>(nodes), time,
-                static_cast<int32_t>(static_cast<uint32_t>(nps)));
+    std::printf("nodes = %" PRId64 ", time = %fs, nps = %" PRIu64 "\n", static_cast<int64_t>(nodes), time, nps);
     std::fflush(stdout);
 }

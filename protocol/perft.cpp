@@ -12,13 +12,21 @@ constexpr int PerftMaxDepth = 16;  // the position stack holds 128 records
 
 }  // namespace
 
-void perft_command() {
-    int depth = parse_number(input_line + 5);  // the text after "perft"
-    if (depth > PerftMaxDepth) {
-        std::printf("info string perft depth must be at most 16\n");
+void perft_command(const char* args) {
+    const char* p = args;
+    Token t;
+    int64_t value;
+    if (!next_token(p, t) || !parse_integer(t, &value)) {
+        std::printf("info string perft needs a depth: perft <depth>, at most %d\n", PerftMaxDepth);
         std::fflush(stdout);
         return;
     }
+    if (value > PerftMaxDepth) {
+        std::printf("info string perft depth must be at most %d\n", PerftMaxDepth);
+        std::fflush(stdout);
+        return;
+    }
+    int depth = static_cast<int>(value);
 #ifdef BRISEL_FUZZ
     if (depth > FuzzPerftDepth) depth = FuzzPerftDepth;
 #endif

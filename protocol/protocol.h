@@ -18,18 +18,45 @@ constexpr int InputLineSize = 65536;  // a line of up to 65535 characters
 extern char input_line[InputLineSize];
 extern int ponder_option;
 extern int multipv;
+extern int move_overhead;  // ms taken off the clock of every move
 extern int searching;          // a search started by go is running
 extern int benchmark_running;  // the bench command is running
+// A search or the benchmark is running: commands that would change the
+// position, the tables or the search are ignored.
+bool engine_busy();
 
-// Start-up and the endless command loop; never returns.
-[[noreturn]] void engine_main();
+// The program: with no argument start-up and the endless command loop; with
+// "bench [depth]" the benchmark; --help and --version.  Never returns.
+[[noreturn]] void engine_main(int argc, char** argv);
 void read_command();
 // Executes one line as read_command does after reading it.
 void execute_command(char* line);
 
-// Decimal integer with optional leading white space and sign; 0 without
-// digits; saturates at the 32-bit range.
-int parse_number(const char* text);
+// ---------------------------------------------------------------------------
+// Command text
+// ---------------------------------------------------------------------------
+
+// Makes the white space of a line uniform: every run of spaces, tabs and the
+// like becomes one space, and none is left at either end.
+void normalize_line(char* line);
+
+// A word of a line (not terminated: length characters from text).
+struct Token {
+    const char* text;
+    int length;
+};
+// The next space-separated token from p on; false at the end of the line.
+bool next_token(const char*& p, Token& token);
+bool token_is(const Token& token, const char* word);
+bool token_is_nocase(const Token& token, const char* word);
+bool words_equal_nocase(const char* a, const char* b);
+// The token as a decimal integer: an optional sign and digits, nothing else.
+// Values beyond 2^62 in size saturate.  False when it is not a number.
+bool parse_integer(const Token& token, int64_t* value);
+// The token as a string of at most cap - 1 characters.
+void copy_token(const Token& token, char* out, int cap);
+// The same, with anything unprintable shown as '?', for messages.
+void printable_copy(const Token& token, char* out, int cap);
 
 // Ends the process (quit, end of input) with the given status.
 [[noreturn]] void engine_exit(int status);
@@ -44,6 +71,14 @@ constexpr int FuzzPerftDepth = 3;
 constexpr int FuzzHashMB = 4;
 #endif
 
+// The identification in the reply to uci and in the banner.
+constexpr const char* EngineName = "Brisel 1.0a";
+constexpr const char* EngineAuthor = "Tolvane";
+
+// The options' lines of the reply to uci, and setoption (the text after the word).
+void print_option_lines();
+void setoption_command(const char* args);
+
 // Start-up steps before the command loop: the Hash table, tables, keys,
 // material table and the first new game.  The tests start with a small table.
 void engine_init(int hash_megabytes = 64);
@@ -56,7 +91,8 @@ void set_hash_size(int megabytes);
 
 int move_from_text(const char* text);
 void move_to_text(int move, char* buffer);
-void position_command();
+// position [startpos | fen <FEN>] [moves <move> ...], the text after the word.
+void position_command(const char* args);
 
 // ---------------------------------------------------------------------------
 // Go command and time allocation
@@ -69,7 +105,8 @@ struct TimeBudget {
 };
 TimeBudget time_budget(int time, int inc, int movestogo, int ponder);
 
-void go_command();
+// go [parameters], the text after the word.
+void go_command(const char* args);
 
 // ---------------------------------------------------------------------------
 // The search's hooks: its output lines and its input poll
@@ -94,10 +131,12 @@ void poll_commands();
 // Commands for users and tests: bench, perft, eval
 // ---------------------------------------------------------------------------
 
-// The depth of a bench line: the number right after "bench ", 5 to 32.
-int bench_depth(const char* line);
-void benchmark();
+// The depth of a bench command from the text after the word: 5 to 32,
+// 5 when none is given; -1 when the text is not a depth.  *clamped tells
+// whether a number was brought into the range.
+int bench_depth(const char* args, bool* clamped);
+void benchmark(const char* args);
 // "perft <depth>": one line per root move, an empty line, the total.
-void perft_command();
+void perft_command(const char* args);
 // "eval": the static evaluation of the current position, term by term.
 void eval_command();

@@ -11,9 +11,14 @@ int search_stop;
 int search_untimed = 1;
 int search_pondering;
 
+uint64_t poll_interval = PollInterval;
+
 namespace {
 
-[[noreturn]] void abandon_search() {
+bool by_limit;  // the last abandoned search ended by a limit, not by a command
+
+[[noreturn]] void abandon_search(bool limit = true) {
+    by_limit = limit;
     search_stop = 1;
     std::longjmp(search_jump, 1);
 }
@@ -28,10 +33,12 @@ bool soft_budget_spent(int64_t elapsed, int64_t soft) {
 
 }  // namespace
 
+bool stopped_by_limit() { return by_limit; }
+
 void poll_search(int in_search) {
-    if (search_stop) abandon_search();
+    if (search_stop) abandon_search(false);
     report_poll();
-    if (search_stop) abandon_search();
+    if (search_stop) abandon_search(false);
     // While pondering a bestmove would be out of turn: the node limit applies
     // from ponderhit on.
     if (search_limits.nodes != 0 && nodes >= search_limits.nodes && !search_pondering) abandon_search();

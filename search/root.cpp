@@ -39,6 +39,22 @@ void clear_records_below_root() { std::memset(PositionStack + 1, 0, sizeof(Posit
 
 inline int elapsed_ms() { return static_cast<int32_t>(now_ms() - search_limits.start_time); }
 
+// go searchmoves: the root moves the search may play (all when none is given).
+bool among_searchmoves(int move) {
+    if (search_limits.searchmove_count == 0) return true;
+    for (int i = 0; i < search_limits.searchmove_count; i++)
+        if (search_limits.searchmoves[i] == move) return true;
+    return false;
+}
+
+// go mate: a completed iteration has proven a mate in at most that many moves
+// for the side to move.
+bool mate_limit_reached(int score) {
+    if (search_limits.mate == 0 || score <= MateBound + 1) return false;
+    const int moves = (IllegalValue - score) / 2;
+    return moves >= 1 && moves <= search_limits.mate;
+}
+
 // Stable sort of the root list by its marks (high halves), greatest first.
 void sort_root_list(uint32_t* list) {
     for (int i = 1; list[i]; i++) {
@@ -103,6 +119,7 @@ uint32_t* build_root_list() {
     uint32_t* out = r->moves;
     for (uint32_t* p = r->moves; p < end; p++) {
         const int m = *p & 0xFFFF;
+        if (!among_searchmoves(m)) continue;
         do_move(m);
         evaluate();
         if (!(current->att[current->turn] & Board.bb[mover | 14])) {
@@ -139,7 +156,10 @@ static int search_root_node(int alpha, int beta, int depth) {
         int v;
         if (k == 1) {
             v = -pv_search(-beta, -alpha, depth - 2);
-            if (v <= alpha) first_failed_low = true;
+            if (v <= alpha) {
+                first_failed_low = true;
+                if (m == best_move) note_best_move(m, reported_depth(depth), alpha, BoundUpper);
+            }
         } else {
             v = -scout(-alpha, depth - 2, ChildFlags);
             if (v > alpha) {
@@ -147,12 +167,16 @@ static int search_root_node(int alpha, int beta, int depth) {
                 best_stable = 0;
                 if (!first_failed_low) easy_move = 0;
                 const int previous = best_move;
+                const BestMoveNote known = best_note;
                 best_move = m;  // an abandoned search plays this move
+                note_best_move(m, reported_depth(depth), alpha + 1, BoundLower);
                 v = -pv_search(-beta, -alpha, depth - 2);
-                if (v <= alpha)
+                if (v <= alpha) {
                     best_move = previous;
-                else if (depth >= 28)
+                    best_note = known;
+                } else if (depth >= 28) {
                     best_changed = 1;
+                }
             }
         }
         undo_move(m);
@@ -160,6 +184,7 @@ static int search_root_node(int alpha, int beta, int depth) {
             *e |= static_cast<uint32_t>(k) << 20;
             alpha = v;
             best_move = m;
+            note_best_move(m, reported_depth(depth), v, v >= beta ? BoundLower : BoundExact);
             store_lower(m, v, depth);
             if (v >= beta) {
                 store_lower(m, beta, depth);
@@ -200,7 +225,8 @@ static int search_multipv_node(int depth) {
         insert_upward(k);
         best_move = MultiPVList[0] & 0xFFFF;
         root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
-        report_multipv(reported_depth(depth), k);
+        note_best_move(best_move, reported_depth(depth), root->score, BoundExact);
+        report_multipv(reported_depth(depth), k, false);
     }
     for (k = lines; MultiPVList[k]; k++) {
         const int m = MultiPVList[k] & 0xFFFF;
@@ -219,8 +245,10 @@ static int search_multipv_node(int depth) {
             insert_upward(lines - 1);
             best_move = MultiPVList[0] & 0xFFFF;
             root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
+            note_best_move(best_move, reported_depth(depth), root->score, BoundExact);
             worst = entry_score(MultiPVList[lines - 1]);
-            report_multipv(reported_depth(depth), k);
+            // A new line among the shown ones: the block is shown at once.
+            report_multipv(reported_depth(depth), k, true);
         }
     }
     return root->score;
@@ -244,9 +272,11 @@ static void deepen() {
         int v;
         if (multipv) {
             v = search_multipv(i);
+            show_multipv_block();
         } else if (reported_depth(i) < 7) {
             v = search_root(-MateValue, MateValue, i);
             root->score = static_cast<int16_t>(v);
+            note_best_move(best_move, reported_depth(i), v, BoundExact);
         } else {
             // Aspiration: a window around the previous score, widened on failure.
             int delta = AspirationWindow, lo = prev - AspirationWindow, hi = prev + AspirationWindow;
@@ -275,12 +305,14 @@ static void deepen() {
                 v = search_root(-MateValue, MateValue, i);
                 root->score = static_cast<int16_t>(v);
             }
+            note_best_move(best_move, reported_depth(i), v, BoundExact);
         }
         if (reported_depth(i) > 5 && !multipv) report_line(reported_depth(i), MateValue, v);
         last_depth = i;
         score_dropped = v < prev - 50 ? 1 : 0;
         iteration_time = elapsed_ms();
         prev = v;
+        if (mate_limit_reached(v)) break;
         poll_search(0);
     }
 }
@@ -289,7 +321,8 @@ static void deepen() {
 // go) reports only when the interface asks, with stop or ponderhit.  A node
 // limit is an end of its own, except while pondering.
 bool search_waits_for_interface() {
-    return search_untimed && search_limits.depth_limit >= 128 && (search_limits.nodes == 0 || search_pondering);
+    const SearchLimits& l = search_limits;
+    return search_pondering || l.infinite || !(l.depth || l.clock || l.fixed_time || l.nodes || l.mate);
 }
 
 void drop_waiting_report() { waiting = false; }
@@ -304,9 +337,11 @@ bool report_waiting_search() {
 void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     search_limits = limits;
     use_hooks(hooks);
+    start_reports();
     waiting = false;
     date++;
     poll_nodes = 0;
+    poll_interval = limits.nodes ? NodeLimitPollInterval : PollInterval;
     nodes = 0;
 
     if (current != PositionStack) PositionStack[0] = *current;
@@ -340,7 +375,10 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
         Board = BoardBackup;
         PositionStack[0] = RootBackup;
         history_count = root_history_count;
-        report_best_move();
+        // A limit reached while the report waits for the interface (an
+        // analysis with a node limit) ends the search, not the wait.
+        waiting = stopped_by_limit() && search_waits_for_interface();
+        if (!waiting) report_best_move();
         return;
     }
 
@@ -354,7 +392,7 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
             report_best_move();
             return;
         }
-        if (last_depth < 128 && !search_limits.fixed_time) {
+        if (last_depth < 128 && !search_limits.fixed_time && search_limits.searchmove_count == 0) {
             // The previous search may already have answered this position.
             const PvEntry* const window = pv_window(root->key);
             const uint32_t check = static_cast<uint32_t>(root->key);
@@ -388,6 +426,21 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
 
     waiting = search_waits_for_interface();
     if (!waiting) report_best_move();
+}
+
+void clear_search_tables() {
+    clear_hash();
+    std::memset(PVHash, 0, sizeof PVHash);
+    std::memset(PawnHash, 0, sizeof PawnHash);
+    for (auto& row : History)
+        for (uint16_t& h : row) h = 1;
+    // The killers and the evaluation caches of the records.
+    for (PositionRecord* r = PositionStack + 1; r < PositionStack + StackSize; r++) std::memset(r, 0, sizeof *r);
+    PositionStack[0].killer[0] = PositionStack[0].killer[1] = 0;
+    PositionStack[0].eval_key = 0;
+    date = 1;
+    iteration_time = 0;
+    last_depth = 128;
 }
 
 void new_game() {

@@ -15,7 +15,6 @@ uint64_t poll_nodes;
 
 namespace {
 
-constexpr uint64_t PollInterval = 16384;
 constexpr int IIDMinDepth = 25;  // internal iterative deepening above 24
 constexpr int IIDReduction = 8;
 constexpr int IIDMargin = 15;
@@ -73,7 +72,7 @@ int fail_high(int move, int beta, int depth, bool from_hash_move) {
 }  // namespace
 
 static int scout_node(int beta, int depth, int flags) {
-    if (nodes > poll_nodes + PollInterval) {
+    if (nodes > poll_nodes + poll_interval) {
         poll_nodes = nodes;
         poll_search(1);
     }

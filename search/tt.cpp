@@ -230,7 +230,7 @@ void store_pv(int move, int value, int depth) {
     victim->date = date;
 }
 
-void walk_pv() {
+void walk_pv(bool write_back) {
     const int capacity = pv_capacity < 64 ? pv_capacity : 64;
     if (pv_count >= capacity) {
         PVLine[pv_count] = 0;
@@ -254,8 +254,10 @@ void walk_pv() {
         const PvEntry* const e = window + i;
         if (e->check != check) continue;
         const int value = e->value, depth = e->depth, move = e->move;
-        store_upper(value, depth);
-        store_lower(move, value, depth);
+        if (write_back) {
+            store_upper(value, depth);
+            store_lower(move, value, depth);
+        }
         if (depth >= best_depth && move != 0) best = move;
         break;
     }
@@ -283,8 +285,15 @@ void walk_pv() {
                 break;
             }
     }
-    if (!end) walk_pv();
+    if (!end) walk_pv(write_back);
     undo_move(best);
+}
+
+int hash_permille() {
+    constexpr int Sample = 1000;
+    int written = 0;
+    for (int i = 0; i < Sample && i < hash_size; i++) written += Hash[i].date == date;
+    return written;
 }
 
 bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {

@@ -214,6 +214,7 @@ TEST(Ponderhit, Ends_The_Search_When_The_Pondering_Time_Already_Covers_The_Budge
         easy_move = c.easy_move;
         search_stop = c.stop_before;
         search_limits.fixed_time = c.movetime != 0;
+        search_limits.clock = c.movetime == 0;  // go ponder with a clock, or with a move time
         char line[] = "ponderhit";
         execute_command(line);
         EXPECT_EQ(search_untimed, 0) << "the clock applies from now on";

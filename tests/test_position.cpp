@@ -74,15 +74,39 @@ TEST(Position, Fen_With_Moves_Plays_Special_Moves) {
     EXPECT_EQ(Board.square[A4], 0);  // taken en passant
 }
 
-TEST(Position, Without_Fen_Any_Position_Line_Gives_The_Start_Position) {
-    static const char* const lines[] = {"position", "position startpos", "position startpos moves",
-                                        "position startpos moves ", "positionxyz"};
-    for (const char* line : lines) {
+TEST(Position, Startpos_With_An_Empty_Move_List_Gives_The_Start_Position) {
+    for (const char* line : {"position startpos", "position startpos moves", "position startpos moves ",
+                             "\tposition  startpos\t"}) {
         SCOPED_TRACE(line);
         command("position startpos moves e2e4");
         ASSERT_EQ(history_count, 1);
         EXPECT_EQ(command(line), "");
         expect_start_position();
+    }
+}
+
+TEST(Position, Lines_Of_Another_Shape_Are_Refused_And_The_Position_Kept) {
+    const struct {
+        const char* line;
+        const char* reply;
+    } cases[] = {
+        {"position", "info string position refused, position kept: position needs startpos or fen\n"},
+        {"position fen", "info string position refused, position kept: position fen needs a FEN\n"},
+        {"position fen moves e2e4", "info string position refused, position kept: position fen needs a FEN\n"},
+        {"position startpos e2e4",
+         "info string position refused, position kept: only a move list, after the word moves, may follow the "
+         "position\n"},
+        {"position startfen", "info string position refused, position kept: position needs startpos or fen\n"},
+        {"position e2e4", "info string position refused, position kept: position needs startpos or fen\n"},
+        {"positionxyz", "info string unknown command: positionxyz\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        command("position startpos moves e2e4");
+        const uint64_t key = PositionStack[0].key;
+        EXPECT_EQ(command(c.line), c.reply);
+        EXPECT_EQ(PositionStack[0].key, key);
+        EXPECT_EQ(history_count, 1);
     }
 }
 
