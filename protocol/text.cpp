@@ -65,7 +65,8 @@ bool parse_integer(const Token& token, int64_t* value) {
     for (; i < token.length; i++) {
         const char c = token.text[i];
         if (c < '0' || c > '9') return false;
-        v = v <= (NumberCeiling - 9) / 10 ? v * 10 + (c - '0') : NumberCeiling;
+        const int digit = c - '0';
+        v = v <= (NumberCeiling - digit) / 10 ? v * 10 + digit : NumberCeiling;
     }
     *value = negative ? -v : v;
     return true;
