@@ -102,8 +102,8 @@ TimeBudget time_budget(int time_ms, int inc, int movestogo, int ponder) {
     return b;
 }
 
-void go_command(const char* args) {
-    SearchLimits limits = {};
+void read_go(const char* args, SearchLimits& limits, bool& ponder) {
+    limits = SearchLimits{};
     GoParameters given;
     for (bool& h : given.has) h = false;
 
@@ -198,12 +198,18 @@ void go_command(const char* args) {
     }
     limits.infinite = given.infinite;
     limits.multipv = multipv;
+    ponder = given.ponder;
+}
 
+void go_command(const char* args) {
+    SearchLimits limits;
+    bool ponder;
+    read_go(args, limits, ponder);
     const uint32_t now = now_ms();
     searching = 1;
     search_stop = 0;
-    search_pondering = given.ponder;
-    search_untimed = given.ponder || limits.infinite || !(limits.clock || limits.fixed_time);
+    search_pondering = ponder;
+    search_untimed = ponder || limits.infinite || !(limits.clock || limits.fixed_time);
     limits.start_time = now;
     start_polling(now);
     iterate(limits, UciHooks);

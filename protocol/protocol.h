@@ -105,7 +105,10 @@ struct TimeBudget {
 };
 TimeBudget time_budget(int time, int inc, int movestogo, int ponder);
 
-// go [parameters], the text after the word.
+// The limits of a go line (the text after the word) for the current
+// position, and whether it asks to ponder; refusals are printed.
+void read_go(const char* args, SearchLimits& limits, bool& ponder);
+// go [parameters]: the search, which returns when it has ended.
 void go_command(const char* args);
 
 // ---------------------------------------------------------------------------

@@ -190,9 +190,54 @@ TEST(Position, Fifty_Move_Counter_Saturates_Instead_Of_Wrapping) {
     EXPECT_EQ(command(line), "");
     EXPECT_EQ(history_count, 260);
     EXPECT_EQ(PositionStack[0].fifty, 255);
-    // The search sees the draw by rule at once.
+    command("position startpos");
+}
+
+// A long run of reversible plies in which no position comes twice, so that
+// only the fifty-move rule can make the won position a draw.
+TEST(Position, The_Fifty_Move_Rule_Alone_Draws_A_Won_Position) {
+    const char* const fen = "k7/8/8/3n4/8/8/8/KQR4R w - - 0 1";
+    ASSERT_EQ(setup_position(fen), nullptr);
+    std::vector<uint64_t> seen = {current->key};
+    std::string line = std::string("position fen ") + fen + " moves";
+    // Each ply the first quiet move (no capture, no pawn) whose position is
+    // new and leaves the side to move a legal reply.
+    for (int ply = 0; ply < 102; ply++) {
+        Move legal[LegalListSize];
+        const int n = gen_legal(legal);
+        bool played = false;
+        for (int i = 0; i < n && !played; i++) {
+            if (Board.square[move_to(legal[i])] != 0) continue;
+            do_move(legal[i]);
+            Move replies[LegalListSize];
+            const bool fresh = std::find(seen.begin(), seen.end(), current->key) == seen.end();
+            if (fresh && gen_legal(replies) > 0) {
+                seen.push_back(current->key);
+                char text[8];
+                move_to_text(legal[i], text);
+                line += std::string(" ") + text;
+                played = true;
+            } else {
+                undo_move(legal[i]);
+            }
+        }
+        ASSERT_TRUE(played) << "no fresh quiet move at ply " << ply;
+    }
+    EXPECT_EQ(command(line), "");
+    ASSERT_EQ(history_count, 102);
+    EXPECT_EQ(PositionStack[0].fifty, 102);
+    EXPECT_EQ(PositionStack[0].turn, White);
+    std::vector<uint64_t> keys(KeyHistory, KeyHistory + history_count + 1);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "no position comes twice";
     current = PositionStack;
-    EXPECT_EQ(pv_search(-MateValue, MateValue, 20), 0);
+    EXPECT_EQ(pv_search(-MateValue, MateValue, 20), 0) << "a queen and a rook up, but drawn by the fifty-move rule";
+    // Two plies earlier the counter is below the rule: taking the knight
+    // starts it again, and White is winning.
+    command(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
+    ASSERT_EQ(PositionStack[0].fifty, 100);
+    current = PositionStack;
+    EXPECT_GT(pv_search(-MateValue, MateValue, 20), 900);
     command("position startpos");
 }
 
