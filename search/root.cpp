@@ -32,6 +32,7 @@ constexpr uint32_t FailedNullWindowMark = 0x10000;
 
 int32_t root_history_count;  // history_count at the start of the search, restored after a jump
 bool waiting;                // the last search ended without its report
+bool mate_proven;            // go mate: a completed iteration found the mate asked for
 
 inline int reported_depth(int depth) { return (depth - 16) / 2; }
 
@@ -312,7 +313,10 @@ static void deepen() {
         score_dropped = v < prev - 50 ? 1 : 0;
         iteration_time = elapsed_ms();
         prev = v;
-        if (mate_limit_reached(v)) break;
+        if (mate_limit_reached(v)) {
+            mate_proven = true;
+            break;
+        }
         poll_search(0);
     }
 }
@@ -322,7 +326,8 @@ static void deepen() {
 // limit is an end of its own, except while pondering.
 bool search_waits_for_interface() {
     const SearchLimits& l = search_limits;
-    return search_pondering || l.infinite || !(l.depth || l.clock || l.fixed_time || l.nodes || l.mate);
+    // A mate limit is an end of its own only once the mate is proven.
+    return search_pondering || l.infinite || !(l.depth || l.clock || l.fixed_time || l.nodes || mate_proven);
 }
 
 void drop_waiting_report() { waiting = false; }
@@ -339,6 +344,7 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     use_hooks(hooks);
     start_reports();
     waiting = false;
+    mate_proven = false;
     date++;
     poll_nodes = 0;
     poll_interval = limits.nodes ? NodeLimitPollInterval : PollInterval;

@@ -93,6 +93,41 @@ TEST_P(SearchOutput, Mate_Scores_Count_Moves_For_The_Winner_And_The_Loser) {
     }
 }
 
+// Scores are from the side to move's point of view: positive for the side
+// that is a queen up when it is to move, negative when its opponent is.
+TEST_P(SearchOutput, A_Centipawn_Score_Has_The_Sign_Of_The_Side_To_Move) {
+    const struct {
+        const char* fen;
+        bool ahead;  // the side to move is the one with the queen
+    } cases[] = {
+        {"4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - - 0 1", true},
+        {"4k3/pppp4/8/8/8/8/PPPP4/3QK3 b - - 0 1", false},
+        {"3qk3/pppp4/8/8/8/8/PPPP4/4K3 b - - 0 1", true},
+        {"3qk3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        const std::vector<std::string> lines = search(e, position_line(c.fen) + "go depth 7\n");
+        int checked = 0;
+        for (const std::string& l : lines) {
+            std::smatch m;
+            if (!std::regex_match(l, m, pv_line())) continue;
+            SCOPED_TRACE(l);
+            checked++;
+            ASSERT_EQ(m[3].str(), "cp");
+            const int score = std::stoi(m[4].str());
+            if (c.ahead)
+                EXPECT_GT(score, 500);
+            else
+                EXPECT_LT(score, -500);
+        }
+        EXPECT_GE(checked, 2);
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
+
 // Checks the MultiPV output of one search (its lines up to and including the
 // bestmove) and returns the depths of its blocks.  A block is lines multipv 1
 // to n, all of the depth searched, best first, with legal variations that
