@@ -30,10 +30,15 @@ uint32_t now_ms();
 constexpr size_t LargePageSize = size_t(2) << 20;
 // Asks for large pages behind a block; a hint only.
 void advise_large_pages(void* block, size_t bytes);
-// A block of bytes aligned to LargePageSize (its contents undefined), or
-// nullptr when the memory is not there; freed with free_aligned.
-void* allocate_aligned(size_t bytes);
-void free_aligned(void* block);
+// A zero-filled block of bytes aligned to LargePageSize, with large pages
+// asked for, or nullptr when the memory is not there; the system hands it
+// out zeroed, so that even a big table costs nothing until it is used.
+// Freed with free_zeroed and the same size.
+void* allocate_zeroed(size_t bytes);
+void free_zeroed(void* block, size_t bytes);
+// Fills a block from allocate_zeroed with zeros again by handing its pages
+// back to the system: quick for a big block, which is then touched anew.
+void rezero(void* block, size_t bytes);
 
 // Flushes standard output and ends the process with the status; the handlers
 // registered with std::atexit run.

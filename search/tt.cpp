@@ -23,6 +23,8 @@ int pv_count;
 
 namespace {
 
+size_t hash_block_bytes;  // the size of hash_block as allocated
+
 constexpr int BucketSize = 4;
 constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashEntry));
 constexpr uint64_t WorstPriority = ~uint64_t(0);
@@ -48,13 +50,13 @@ HashSize resize_hash(int megabytes) {
     while (m * 2 <= n) m *= 2;
     const int asked = m;
     free_hash();
-    // Should the memory not be there, fall back to smaller tables.
+    // Should the memory not be there, fall back to smaller tables.  The
+    // system hands the table out zero-filled.
     for (; m >= MinHashMB; m /= 2) {
-        const size_t entries = size_t(m) * EntriesPerMB + BucketSize;
-        const size_t bytes = entries * sizeof(HashEntry);
-        if (void* block = allocate_aligned(bytes)) {
-            advise_large_pages(block, bytes);
+        const size_t bytes = (size_t(m) * EntriesPerMB + BucketSize) * sizeof(HashEntry);
+        if (void* block = allocate_zeroed(bytes)) {
             hash_block = static_cast<HashEntry*>(block);
+            hash_block_bytes = bytes;
             break;
         }
     }
@@ -62,14 +64,21 @@ HashSize resize_hash(int megabytes) {
     Hash = hash_block;
     hash_size = m * EntriesPerMB;
     hash_mask = hash_size - BucketSize;
-    clear_hash();
     return {asked, m};
 }
 
-void clear_hash() { std::memset(Hash, 0, size_t(hash_size) * sizeof(HashEntry)); }
+void clear_hash() {
+    // Up to the default size the table is cleared in place; a bigger one
+    // quicker by handing its pages back to the system.
+    if (hash_size <= DefaultHashMB * EntriesPerMB)
+        std::memset(Hash, 0, size_t(hash_size) * sizeof(HashEntry));
+    else
+        rezero(hash_block, hash_block_bytes);
+}
 
 void free_hash() {
-    free_aligned(hash_block);
+    free_zeroed(hash_block, hash_block_bytes);
+    hash_block_bytes = 0;
     hash_block = nullptr;
     Hash = nullptr;
 }

@@ -188,6 +188,21 @@ TEST(Uci, Hash_Option_Sizes_The_Table_To_A_Power_Of_Two_Megabytes) {
     EXPECT_EQ(Hash[hash_size - 1].date, 0u);
 }
 
+TEST(Uci, Ucinewgame_Clears_Tables_Of_Every_Size) {
+    for (const char* size : {"setoption name Hash value 8", "setoption name Hash value 128"}) {
+        SCOPED_TRACE(size);
+        command(size);
+        const size_t bytes = size_t(hash_size) * sizeof(HashEntry);
+        for (size_t i = 0; i < bytes; i += 4093) reinterpret_cast<unsigned char*>(Hash)[i] = 0xA5;
+        Hash[hash_size - 1].check = 77;
+        command("ucinewgame");
+        bool zero = Hash[hash_size - 1].check == 0;
+        for (size_t i = 0; i < bytes && zero; i += 4093) zero = reinterpret_cast<unsigned char*>(Hash)[i] == 0;
+        EXPECT_TRUE(zero);
+    }
+    command("setoption name Hash value 4");
+}
+
 TEST(Uci, Spin_And_Check_Options_Take_Numbers_In_Range_And_True_Or_False) {
     struct Case {
         const char* line;

@@ -96,6 +96,12 @@ void end_process(int) { std::longjmp(fuzz_exit_jump, 1); }
 
 void advise_large_pages(void*, size_t) {}
 
-void* allocate_aligned(size_t bytes) { return std::aligned_alloc(LargePageSize, (bytes + LargePageSize - 1) & ~(LargePageSize - 1)); }
+void* allocate_zeroed(size_t bytes) {
+    void* block = std::aligned_alloc(LargePageSize, (bytes + LargePageSize - 1) & ~(LargePageSize - 1));
+    if (block) std::memset(block, 0, bytes);
+    return block;
+}
 
-void free_aligned(void* block) { std::free(block); }
+void free_zeroed(void* block, size_t) { std::free(block); }
+
+void rezero(void* block, size_t bytes) { std::memset(block, 0, bytes); }
