@@ -300,14 +300,12 @@ extern const char StartFen[];
 
 // Loads a FEN text: the placement and up to five fields (side, castling, en
 // passant, halfmove clock, move number), missing trailing fields taking their
-// defaults; a word "moves" ends the text, so that the rest of a position line
-// may follow.  Every field is checked.  Returns nullptr when the position was
-// loaded, else a short reason; a refused text leaves the board, the root
-// record and the castling rules as they were.  The halfmove clock is checked
-// but not read: the fifty-move count starts at 0.
+// defaults, and nothing after them.  Every field is checked.  Returns nullptr
+// when the position was loaded, else a short reason; a refused text leaves
+// the board, the root record and the castling rules as they were.  The
+// halfmove clock is checked but not read: the fifty-move count starts at 0.
 const char* setup_position(const char* fen);
 void compute_state();
-void new_game();
 
 // ---------------------------------------------------------------------------
 // Making and unmaking moves

@@ -4,8 +4,6 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "protocol/protocol.h"
-#include "search/search.h"
 
 const char StartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -63,14 +61,13 @@ struct Field {
     }
 };
 
-// The next field after p, if there is one before the end of the text or the
-// word "moves".
+// The next field after p, if there is one before the end of the text.
 bool next_field(const char*& p, Field& f) {
     while (is_blank(*p)) p++;
     f.text = p;
     while (*p && !is_blank(*p)) p++;
     f.length = static_cast<int>(p - f.text);
-    return f.length > 0 && !f.is("moves");
+    return f.length > 0;
 }
 
 bool all_digits(const Field& f) {
@@ -338,20 +335,4 @@ void compute_state() {
     r->move = 0;
     r->fifty = 0;
     KeyHistory[0] = r->key;
-}
-
-void new_game() {
-    clear_hash();
-    for (auto& row : History)
-        for (uint16_t& h : row) h = 1;
-    setup_position(StartFen);
-    hard_limit = 0;
-    soft_limit = 0;
-    searching = 0;
-    stop = 0;
-    iteration_time = 0;
-    multipv = 1;
-    infinite = 1;
-    depth_limit = 128;
-    last_depth = 128;
 }

@@ -95,11 +95,22 @@ HashHit pv_probe();
 void store_lower(int move, int value, int depth);
 void store_upper(int value, int depth);
 void store_pv(int move, int value, int depth);
-void walk_pv();
+// Appends the principal variation of the current position to PVLine, from
+// both tables; write_back puts the PVHash entries it meets into Hash.
+void walk_pv(bool write_back = true);
+// Per mille of the first thousand Hash entries written in this search.
+int hash_permille();
 
 // Allocates the table at start-up or on a size change (megabytes, clamped to
-// 4..1024 and rounded down to a power of two), zero-filled.
-void resize_hash(int megabytes);
+// 4..1024 and rounded down to a power of two), zero-filled.  Should the
+// memory not be there, smaller tables are tried: the size asked for (after
+// clamping and rounding) and the size taken, 0 when not even the smallest
+// could be had (then there is no table at all).
+struct HashSize {
+    int asked;
+    int taken;
+};
+HashSize resize_hash(int megabytes);
 void clear_hash();
 void free_hash();
 
@@ -263,6 +274,65 @@ inline bool pv_entry(int alpha, int beta, int* result) {
 }
 
 // ---------------------------------------------------------------------------
+// Limits, control and reports of a search
+// ---------------------------------------------------------------------------
+
+// What the go command asks of one search.  Every limit given applies: the
+// search ends at the first one reached.
+struct SearchLimits {
+    uint32_t start_time;  // clock reading at the go command, ms
+    int depth_limit;      // iterations run while their internal depth is below it
+    bool depth;           // a depth was given: depth_limit is its bound
+    bool clock;           // the clock budgets below apply
+    int soft_limit;       // target time for the move, ms
+    int hard_limit;       // time after which the search is abandoned, ms
+    bool fixed_time;      // a fixed move time: only hard_limit applies, used in full
+    uint64_t nodes;       // the search ends once it has made this many moves; 0 = none
+    int mate;             // the search ends on a mate in this many moves or fewer; 0 = none
+    bool infinite;        // analysis: the report waits for stop, and no time test applies
+    int multipv;          // principal variations to report
+    int searchmove_count;             // 0: every root move
+    uint16_t searchmoves[LegalListSize];  // else the root moves to search
+};
+
+// The internal depth bound of iterative deepening without a depth limit:
+// 55 plies.
+constexpr int DefaultDepthLimit = 128;
+
+// What commands may change while the search runs (they arrive through the
+// poll): set by the go command, read by the search between its moves.
+extern SearchLimits search_limits;  // of the running (or the last) search
+extern int search_stop;       // the running search must end
+extern int search_untimed;    // no time test applies (analysis, pondering, no clock)
+extern int search_pondering;  // pondering: limits reached wait for ponderhit
+
+// What a score of a line says: the value, or only a bound on it.
+enum ScoreBound : int { BoundExact, BoundLower, BoundUpper };
+
+// One line of a principal variation, as the search reports it.
+struct SearchLine {
+    int multipv;           // 0: the single-line form; else the line's place, 1 up
+    int depth;             // plies
+    int seldepth;          // single-line form only
+    int score;             // the side to move's view
+    ScoreBound bound;      // single-line form only
+    uint64_t nodes;
+    int time;              // ms since the go command
+    int hashfull;          // per mille of Hash written in this search
+    const uint16_t* pv;    // 0-terminated, from the root
+};
+
+// The calls a search makes to report and to read commands, supplied by its
+// caller; each comes at the moment the search has something to say.
+struct SearchHooks {
+    void (*iteration)(int depth);                             // a root search of this depth starts
+    void (*current_move)(int move, int place);                // a root move is about to be searched
+    void (*line)(const SearchLine& line);                     // a principal variation or a bound
+    void (*best_move)(int move, int ponder, uint64_t nodes);  // the report; move 0: no legal move
+    void (*poll)();                                           // executes the waiting commands
+};
+
+// ---------------------------------------------------------------------------
 // Root search and iterative deepening
 // ---------------------------------------------------------------------------
 
@@ -275,14 +345,76 @@ extern int best_changed;
 extern int score_dropped;
 extern int last_depth;
 extern int iteration_time;
-extern int depth_limit;
-extern int searching;
 extern jmp_buf search_jump;
 extern PositionRecord RootBackup;
 extern BoardState BoardBackup;
 extern uint32_t MultiPVList[MultiPVListSize];
 
-void iterate();
+// Searches the current position within the limits, reporting through the
+// hooks; returns when the search has ended.  It has printed its best move
+// unless it waits for the interface (see report_waits).
+void iterate(const SearchLimits& limits, const SearchHooks& hooks);
+// True for a search without an end of its own (infinite, pondering, or
+// deeper than it can go): it reports only when the interface asks, with stop
+// or ponderhit.
+bool search_waits_for_interface();
+// The report of a search that ended without it (an infinite or pondering
+// search that ran through all its depths, or a root without a legal move
+// under analysis): given when the interface asks.  False when no report
+// waits.
+bool report_waiting_search();
+// Forgets a waiting report without giving it (a reset of the whole engine).
+void drop_waiting_report();
+// The report of the last search: its best move and the move to ponder on.
+void report_best_move();
 uint32_t* build_root_list();
 int search_root(int alpha, int beta, int depth);
 int search_multipv(int depth);
+
+// The polls of a running search (in_search 1 from the tree, 0 between
+// iterations): the waiting commands, the node limit and the time tests.  Does
+// not return when the search must end.
+void poll_search(int in_search);
+// True when the search abandoned last ended by a limit (nodes, time), false
+// when a command ended it.
+bool stopped_by_limit();
+// The tree polls when the node counter has grown by more than this since the
+// last poll: rarely, unless a node limit wants to be met closely.
+constexpr uint64_t PollInterval = 16384;
+constexpr uint64_t NodeLimitPollInterval = 256;
+extern uint64_t poll_interval;
+// The time test that ponderhit makes with the time the search has used:
+// true when the move should be played at once.
+bool ponderhit_ends_search();
+
+// The reports and polls of a search (search/report.cpp): the current hooks.
+void use_hooks(const SearchHooks& hooks);
+// A search starts: nothing reported yet.
+void start_reports();
+void report_poll();
+void report_depth(int depth);
+void report_current_move(int move, int place);
+void report_line(int depth, int beta, int score);
+// The MultiPV lines after a root move was searched; shown at once or kept
+// for show_multipv_block at the end of the iteration.
+void report_multipv(int depth, int current_index, bool show);
+void show_multipv_block();
+
+// What the search knows of the move it would play: the depth and the score
+// (or the bound) it was found with, for the line that goes with the report
+// when the last line shown starts with another move.
+struct BestMoveNote {
+    int move;
+    int depth;
+    int score;
+    ScoreBound bound;
+};
+extern BestMoveNote best_note;
+inline void note_best_move(int move, int depth, int score, ScoreBound bound) { best_note = {move, depth, score, bound}; }
+
+// A new game: clears Hash and the search history and sets up the start
+// position.
+void new_game();
+// Everything the search has learnt (both hash tables, the pawn hash, the
+// history, the killers), as in a fresh engine; the position stays.
+void clear_search_tables();

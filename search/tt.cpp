@@ -2,18 +2,13 @@
 // their depths per entry in buckets of four, and PVHash, the exact scores of
 // the principal-variation search; and walk_pv, which rebuilds a principal
 // variation from both and writes the PVHash entries it meets back into Hash.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "platform/platform.h"
 #include "search/search.h"
-#ifdef BRISEL_FUZZ
-#include "protocol/protocol.h"
-#endif
 
 HashEntry* hash_block;
 HashEntry* Hash;
@@ -27,6 +22,8 @@ int pv_capacity;
 int pv_count;
 
 namespace {
+
+size_t hash_block_bytes;  // the size of hash_block as allocated
 
 constexpr int BucketSize = 4;
 constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashEntry));
@@ -47,40 +44,41 @@ inline int bound_value(int v) { return v < -IllegalValue ? -IllegalValue : v > I
 static_assert(sizeof(HashEntry) == 16, "a bucket of four entries fills one cache line");
 static_assert(sizeof(PvEntry) == 16, "PVHash entries take 16 bytes");
 
-void resize_hash(int megabytes) {
+HashSize resize_hash(int megabytes) {
     int n = megabytes < MinHashMB ? MinHashMB : megabytes > MaxHashMB ? MaxHashMB : megabytes;
     int m = 1;
     while (m * 2 <= n) m *= 2;
-#ifdef BRISEL_FUZZ
-    if (m > FuzzHashMB) m = FuzzHashMB;
-#endif
+    const int asked = m;
     free_hash();
-    // Should the memory not be there, fall back to smaller tables.
+    // Should the memory not be there, fall back to smaller tables.  The
+    // system hands the table out zero-filled.
     for (; m >= MinHashMB; m /= 2) {
-        void* block = nullptr;
-        const size_t entries = size_t(m) * EntriesPerMB + BucketSize;
-        const size_t bytes = entries * sizeof(HashEntry);
-        if (posix_memalign(&block, LargePageSize, bytes) == 0) {
-            advise_large_pages(block, bytes);
+        const size_t bytes = (size_t(m) * EntriesPerMB + BucketSize) * sizeof(HashEntry);
+        if (void* block = allocate_zeroed(bytes)) {
             hash_block = static_cast<HashEntry*>(block);
+            hash_block_bytes = bytes;
             break;
         }
-        std::printf("info string not enough memory for a Hash table of %d MB\n", m);
     }
-    if (!hash_block) {
-        std::fprintf(stderr, "no memory for the transposition table\n");
-        std::exit(1);
-    }
+    if (!hash_block) return {asked, 0};
     Hash = hash_block;
     hash_size = m * EntriesPerMB;
     hash_mask = hash_size - BucketSize;
-    clear_hash();
+    return {asked, m};
 }
 
-void clear_hash() { std::memset(Hash, 0, size_t(hash_size) * sizeof(HashEntry)); }
+void clear_hash() {
+    // Up to the default size the table is cleared in place; a bigger one
+    // quicker by handing its pages back to the system.
+    if (hash_size <= DefaultHashMB * EntriesPerMB)
+        std::memset(Hash, 0, size_t(hash_size) * sizeof(HashEntry));
+    else
+        rezero(hash_block, hash_block_bytes);
+}
 
 void free_hash() {
-    std::free(hash_block);
+    free_zeroed(hash_block, hash_block_bytes);
+    hash_block_bytes = 0;
     hash_block = nullptr;
     Hash = nullptr;
 }
@@ -241,7 +239,7 @@ void store_pv(int move, int value, int depth) {
     victim->date = date;
 }
 
-void walk_pv() {
+void walk_pv(bool write_back) {
     const int capacity = pv_capacity < 64 ? pv_capacity : 64;
     if (pv_count >= capacity) {
         PVLine[pv_count] = 0;
@@ -265,8 +263,10 @@ void walk_pv() {
         const PvEntry* const e = window + i;
         if (e->check != check) continue;
         const int value = e->value, depth = e->depth, move = e->move;
-        store_upper(value, depth);
-        store_lower(move, value, depth);
+        if (write_back) {
+            store_upper(value, depth);
+            store_lower(move, value, depth);
+        }
         if (depth >= best_depth && move != 0) best = move;
         break;
     }
@@ -294,8 +294,15 @@ void walk_pv() {
                 break;
             }
     }
-    if (!end) walk_pv();
+    if (!end) walk_pv(write_back);
     undo_move(best);
+}
+
+int hash_permille() {
+    constexpr int Sample = 1000;
+    int written = 0;
+    for (int i = 0; i < Sample && i < hash_size; i++) written += Hash[i].date == date;
+    return written;
 }
 
 bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {

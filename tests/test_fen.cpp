@@ -242,15 +242,6 @@ TEST(Fen, Halfmove_Clock_Is_Not_Read) {
     EXPECT_EQ(current->fifty, 0);
 }
 
-TEST(Fen, A_Moves_Word_Ends_The_Text) {
-    load(StartFen);
-    const Snapshot plain = Snapshot::take();
-    load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4 e7e5");
-    EXPECT_TRUE(plain.unchanged());
-    load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4");
-    EXPECT_TRUE(plain.unchanged());
-}
-
 TEST(Fen, Missing_Trailing_Fields_Default) {
     struct Case {
         const char* fen;
@@ -324,6 +315,9 @@ TEST(Fen, Fields_After_The_Placement_Are_Checked) {
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1.5", "the move number is not a number of 0 or more"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 x", "text after the move number"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 0", "text after the move number"},
+        // The position command hands over the FEN alone, without its move list.
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2", "text after the move number"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - moves e1e2", "the halfmove clock is not a number of 0 or more"},
     };
     expect_refused(cases);
 }
