@@ -70,6 +70,29 @@ void make_moves(const char* moves) {
 
 }  // namespace
 
+TEST(Chess960, Option_Takes_True_Or_False) {
+    struct Case {
+        const char* line;
+        bool before;
+        int after;
+        const char* reply;
+    };
+    static const Case cases[] = {
+        {"setoption name UCI_Chess960 value true", false, 1, ""},
+        {"setoption name uci_chess960 value TRUE", false, 1, ""},
+        {"setoption name UCI_Chess960 value false", true, 0, ""},
+        {"setoption name UCI_Chess960 value yes", true, 1,
+         "info string true or false needed, value kept for option UCI_Chess960: yes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        set_chess960(c.before);
+        EXPECT_EQ(command(c.line), c.reply);
+        EXPECT_EQ(chess960, c.after);
+    }
+    set_chess960(false);
+}
+
 TEST(Chess960, Perft_Counts_Of_Castling_From_Every_Arrangement) {
     struct Case {
         const char* fen;
