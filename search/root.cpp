@@ -91,24 +91,24 @@ int count_moves(const uint32_t* list) {
 
 uint32_t* build_root_list() {
     PositionRecord* const r = current;
-    const HashEntry* const bucket = hash_bucket(r->key);
+    const HashSlot* const bucket = hash_bucket(r->key);
     const uint32_t check = static_cast<uint32_t>(r->key);
     int best = 0, best_depth = -256, value = -MateValue;
     for (int i = 0; i < 4; i++) {
-        const HashEntry* const e = bucket + i;
-        if (e->check == check && e->move && e->low_depth > best_depth) {
-            best = e->move;
-            best_depth = e->low_depth;
-            value = e->low;
+        const HashEntry e = probe_entry(bucket[i]);
+        if (e.check == check && e.move && e.low_depth > best_depth) {
+            best = e.move;
+            best_depth = e.low_depth;
+            value = e.low;
         }
     }
-    const PvEntry* const window = pv_window(r->key);
+    const PvSlot* const window = pv_window(r->key);
     for (int i = 0; i < 4; i++) {
-        const PvEntry* const e = window + i;
-        if (e->check != check) continue;
-        if (e->depth >= best_depth && e->move != 0) {
-            best = e->move;
-            value = e->value;
+        const PvEntry e = read_entry(window[i]);
+        if (e.check != check) continue;
+        if (e.depth >= best_depth && e.move != 0) {
+            best = e.move;
+            value = e.value;
         }
         break;
     }
@@ -400,12 +400,12 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
         }
         if (last_depth < 128 && !search_limits.fixed_time && search_limits.searchmove_count == 0) {
             // The previous search may already have answered this position.
-            const PvEntry* const window = pv_window(root->key);
+            const PvSlot* const window = pv_window(root->key);
             const uint32_t check = static_cast<uint32_t>(root->key);
             for (int i = 0; i < 4; i++) {
-                const PvEntry* const e = window + i;
-                if (e->check != check) continue;
-                const int d = e->depth;
+                const PvEntry e = read_entry(window[i]);
+                if (e.check != check) continue;
+                const int d = e.depth;
                 if (d >= last_depth - 8) {
                     const int soft_limit = search_limits.soft_limit;
                     int64_t budget = easy_move ? int64_t(soft_limit) * 4 / 12 : soft_limit;
@@ -418,7 +418,7 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
                     if (budget < iteration_time) {
                         iteration_time = 0;
                         last_depth = 128;
-                        report_line(reported_depth(d), MateValue, e->value);
+                        report_line(reported_depth(d), MateValue, e.value);
                         report_best_move();
                         return;
                     }
@@ -436,7 +436,7 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
 
 void clear_search_tables() {
     clear_hash();
-    std::memset(PVHash, 0, sizeof PVHash);
+    std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     std::memset(PawnHash, 0, sizeof PawnHash);
     for (auto& row : History)
         for (uint16_t& h : row) h = 1;

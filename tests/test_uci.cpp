@@ -13,6 +13,11 @@
 #include "protocol/protocol.h"
 #include "search/search.h"
 
+static bool operator==(const HashEntry& a, const HashEntry& b) {
+    return a.check == b.check && a.date == b.date && a.move == b.move && a.low == b.low && a.high == b.high &&
+           a.low_depth == b.low_depth && a.high_depth == b.high_depth;
+}
+
 namespace {
 
 const std::string Banner = "Brisel 1.0a\n\n";
@@ -179,27 +184,30 @@ TEST(Uci, Hash_Option_Sizes_The_Table_To_A_Power_Of_Two_Megabytes) {
         EXPECT_EQ(hash_size, c.megabytes * 65536);
         EXPECT_EQ(hash_mask, hash_size - 4);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(Hash) % 64, 0u);
-        EXPECT_EQ(Hash[hash_size - 1].check, 0u);
+        EXPECT_EQ(read_entry(Hash[hash_size - 1]).check, 0u);
     }
     // A resize to the same size clears the table too.
-    Hash[0].check = 12345;
-    Hash[hash_size - 1].date = 7;
+    HashEntry e = {12345, 0, 0, 0, 0, 0, 0};
+    write_entry(Hash[0], e);
+    e = {0, 7, 0, 0, 0, 0, 0};
+    write_entry(Hash[hash_size - 1], e);
     command("setoption name Hash value 4");
-    EXPECT_EQ(Hash[0].check, 0u);
-    EXPECT_EQ(Hash[hash_size - 1].date, 0u);
+    EXPECT_EQ(read_entry(Hash[0]).check, 0u);
+    EXPECT_EQ(read_entry(Hash[hash_size - 1]).date, 0u);
 }
 
 TEST(Uci, Ucinewgame_Clears_Tables_Of_Every_Size) {
     for (const char* size : {"setoption name Hash value 8", "setoption name Hash value 128"}) {
         SCOPED_TRACE(size);
         command(size);
-        const size_t bytes = size_t(hash_size) * sizeof(HashEntry);
-        for (size_t i = 0; i < bytes; i += 4093) reinterpret_cast<unsigned char*>(Hash)[i] = 0xA5;
-        Hash[hash_size - 1].check = 77;
+        const HashEntry written = {77, 3, 0x1234, 5, 6, 7, 8};
+        for (int i = 0; i < hash_size; i += 4093) write_entry(Hash[i], written);
+        write_entry(Hash[hash_size - 1], written);
         command("ucinewgame");
-        bool zero = Hash[hash_size - 1].check == 0;
-        for (size_t i = 0; i < bytes && zero; i += 4093) zero = reinterpret_cast<unsigned char*>(Hash)[i] == 0;
-        EXPECT_TRUE(zero);
+        const HashEntry zero = {};
+        bool cleared = read_entry(Hash[hash_size - 1]) == zero;
+        for (int i = 0; i < hash_size && cleared; i += 4093) cleared = read_entry(Hash[i]) == zero;
+        EXPECT_TRUE(cleared);
     }
     command("setoption name Hash value 4");
 }

@@ -36,7 +36,7 @@ void reset_engine() {
     ponder_option = 0;
     set_chess960(false);
     if (hash_size != FuzzHashMB * (1 << 20) / static_cast<int>(sizeof(HashEntry))) resize_hash(FuzzHashMB);
-    if (date != 1) std::memset(PVHash, 0, sizeof PVHash);
+    if (date != 1) std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     date = 1;
     std::memset(PositionStack, 0, sizeof PositionStack);
     new_game();
