@@ -552,7 +552,7 @@ TEST(GoCommandAcrossBuilds, Search_Output_Is_The_Same_In_The_64_And_32_Bit_Build
         }
         ASSERT_FALSE(out[0].empty());
         EXPECT_TRUE(starts_with(out[0].back(), "bestmove"));
-        EXPECT_EQ(joined(out[0]), joined(out[1]));
+        EXPECT_EQ(without_clock_figures(out[0]), without_clock_figures(out[1]));
     }
 }
 #endif

@@ -60,25 +60,6 @@ std::vector<long long> bench_counts(const char* binary, const std::string& line)
     return counts;
 }
 
-// The lines of a search with the figures that depend on the clock removed
-// (the elapsed time and the speed); everything else is fixed.
-std::string without_clock_figures(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) {
-        const std::vector<std::string> w = words(line);
-        std::string kept;
-        for (size_t i = 0; i < w.size(); i++) {
-            if ((w[i] == "time" || w[i] == "nps") && i + 1 < w.size() && w[0] == "info") {
-                i++;
-                continue;
-            }
-            kept += (kept.empty() ? "" : " ") + w[i];
-        }
-        out += kept + "\n";
-    }
-    return out;
-}
-
 class Signature : public BothBuilds {};
 
 }  // namespace

@@ -42,14 +42,6 @@ std::string best_of(const std::vector<std::string>& lines) {
     return m[1].str();
 }
 
-// The lines without their time and speed, which differ from run to run.
-std::string without_clock(const std::vector<std::string>& lines) {
-    static const std::regex clock(R"( nps \d+ hashfull (\d+) time \d+)");
-    std::string out;
-    for (const std::string& l : lines) out += std::regex_replace(l, clock, " hashfull $1") + "\n";
-    return out;
-}
-
 class UciConduct : public BothBuilds {};
 
 }  // namespace
@@ -254,7 +246,7 @@ TEST_P(UciConduct, Clear_Hash_Repeats_A_Fresh_Engines_Search) {
     const std::vector<std::string> warm = search(used, probe);
     EXPECT_NE(report_nodes(warm), report_nodes(expected)) << "the tables of earlier searches change the next one";
     const std::vector<std::string> cleared = search(used, "setoption name Clear Hash\n" + probe);
-    EXPECT_EQ(without_clock(cleared), without_clock(expected));
+    EXPECT_EQ(without_clock_figures(cleared), without_clock_figures(expected));
     EXPECT_EQ(quit_and_wait(used), 0);
 }
 

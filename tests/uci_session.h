@@ -123,6 +123,15 @@ inline long long report_nodes(const std::vector<std::string>& lines) {
     return -1;
 }
 
+// The lines without their elapsed time and speed, which differ from run to
+// run; everything else a search prints is fixed.
+inline std::string without_clock_figures(const std::vector<std::string>& lines) {
+    static const std::regex clock(R"( nps \d+ hashfull (\d+) time \d+)");
+    std::string out;
+    for (const std::string& l : lines) out += std::regex_replace(l, clock, " hashfull $1") + "\n";
+    return out;
+}
+
 inline int quit_and_wait(EngineProcess& e) {
     send_line(e, "quit");
     return wait_exit(e, ReplyTimeoutMs);
