@@ -39,12 +39,12 @@ void BM_EvaluateWarmPawnHash(benchmark::State& state) {
     ensure_engine();
     const char* fen = Positions[state.range(0)];
     setup_position(fen);
-    current->eval_key = 0;
+    current_record->eval_key = 0;
     evaluate();  // fills the pawn entry
     for (auto _ : state) {
-        current->eval_key = 0;
+        current_record->eval_key = 0;
         evaluate();
-        benchmark::DoNotOptimize(current->score);
+        benchmark::DoNotOptimize(current_record->score);
     }
     state.SetLabel(state.range(0) < 4 ? "middlegame" : "endgame");
 }
@@ -53,13 +53,13 @@ void BM_EvaluateColdPawnHash(benchmark::State& state) {
     ensure_engine();
     const char* fen = Positions[state.range(0)];
     setup_position(fen);
-    PawnEntry* const entry = pawn_slot(current->pawn_key);
-    const uint32_t miss = ~static_cast<uint32_t>(current->pawn_key);
+    PawnEntry* const entry = pawn_slot(current_record->pawn_key);
+    const uint32_t miss = ~static_cast<uint32_t>(current_record->pawn_key);
     for (auto _ : state) {
-        current->eval_key = 0;
+        current_record->eval_key = 0;
         entry->check = miss;
         evaluate();
-        benchmark::DoNotOptimize(current->score);
+        benchmark::DoNotOptimize(current_record->score);
     }
     state.SetLabel(state.range(0) < 4 ? "middlegame" : "endgame");
 }

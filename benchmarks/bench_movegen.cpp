@@ -42,9 +42,9 @@ BENCHMARK(BM_Perft_Kiwipete)->Unit(benchmark::kMillisecond);
 void BM_Compute_Attacks(benchmark::State& state) {
     load(Kiwipete);
     for (auto _ : state) {
-        current->eval_key = 1;  // force the work
+        current_record->eval_key = 1;  // force the work
         compute_attacks();
-        benchmark::DoNotOptimize(current->att[0]);
+        benchmark::DoNotOptimize(current_record->att[0]);
     }
 }
 BENCHMARK(BM_Compute_Attacks);

@@ -47,7 +47,7 @@ void prepare(const char* fen) {
     std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1));
     setup_position(fen);
     poll_nodes = ~uint64_t(0) - 16384;  // no input poll: nothing reads standard input here
-    nodes = 0;
+    node_count = 0;
 }
 
 void BM_PvSearch(benchmark::State& state) {
@@ -60,8 +60,8 @@ void BM_PvSearch(benchmark::State& state) {
         state.ResumeTiming();
         const int v = pv_search(-MateValue, MateValue, SearchDepth);
         benchmark::DoNotOptimize(v);
-        last = nodes;
-        total += nodes;
+        last = node_count;
+        total += node_count;
     }
     state.counters["nodes"] = static_cast<double>(last);
     state.counters["nps"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);

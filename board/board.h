@@ -130,12 +130,12 @@ struct PositionRecord {
 
 extern BoardState Board;
 extern PositionRecord PositionStack[StackSize];
-extern PositionRecord* current;
+extern PositionRecord* current_record;
 extern uint64_t KeyHistory[KeyHistorySize];
 extern int32_t history_count;
-extern uint64_t nodes;
+extern uint64_t node_count;
 
-inline int stack_index() { return static_cast<int>(current - PositionStack); }
+inline int stack_index() { return static_cast<int>(current_record - PositionStack); }
 
 // ---------------------------------------------------------------------------
 // Bit helpers

@@ -278,21 +278,21 @@ const char* setup_position(const char* fen) {
     dropped_rights = castling.dropped_count;
     std::memcpy(DroppedRights, castling.dropped, sizeof DroppedRights);
 
-    current = PositionStack;
+    current_record = PositionStack;
     std::memset(&Board, 0, sizeof Board);
-    std::memset(current, 0, sizeof *current);
+    std::memset(current_record, 0, sizeof *current_record);
     std::memcpy(Board.square, f.square, sizeof Board.square);
-    current->turn = static_cast<uint8_t>(f.turn);
-    current->castle_flags = static_cast<uint8_t>(castling.flags);
-    current->ep_square = static_cast<uint8_t>(f.ep_square);
+    current_record->turn = static_cast<uint8_t>(f.turn);
+    current_record->castle_flags = static_cast<uint8_t>(castling.flags);
+    current_record->ep_square = static_cast<uint8_t>(f.ep_square);
     compute_state();
     return nullptr;
 }
 
 void compute_state() {
-    current = PositionStack;
+    current_record = PositionStack;
     history_count = 0;
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
 
     r->key = PieceKey[0][0] ^ CastleKey[r->castle_flags];
     if (r->turn == Black) r->key ^= TurnKey;

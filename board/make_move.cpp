@@ -55,7 +55,7 @@ inline void promote(PositionRecord* n, int move, int c, int to) {
 }  // namespace
 
 void do_move(int move) {
-    PositionRecord* const p = current;
+    PositionRecord* const p = current_record;
     PositionRecord* const n = p + 1;
     const int to = move_to(move), from = move_from(move);
     const int pc = Board.square[from], c = pc & 1;
@@ -206,14 +206,14 @@ void do_move(int move) {
             n->slider_att[s] = queen_attacks(s, occ);
     }
 
-    current = n;
-    nodes++;
+    current_record = n;
+    node_count++;
     history_count++;
     KeyHistory[history_count] = n->key;
 }
 
 void undo_move(int move) {
-    const PositionRecord* const p = current;
+    const PositionRecord* const p = current_record;
     const int to = move_to(move), from = move_from(move);
     const int s = p->turn, c = s ^ 1;
     if (is_castle(move)) {
@@ -226,7 +226,7 @@ void undo_move(int move) {
         Board.bb[k] ^= bit(from) ^ bit(to);
         Board.bb[r] ^= bit(rf) ^ bit(rt);
         Board.bb[c] ^= bit(from) ^ bit(to) ^ bit(rf) ^ bit(rt);
-        current--;
+        current_record--;
         history_count--;
         return;
     }
@@ -252,12 +252,12 @@ void undo_move(int move) {
         Board.bb[s] |= bit(e);
         Board.bb[s | 2] |= bit(e);
     }
-    current--;
+    current_record--;
     history_count--;
 }
 
 void do_null() {
-    PositionRecord* const p = current;
+    PositionRecord* const p = current_record;
     PositionRecord* const n = p + 1;
     n->key = p->key ^ TurnKey;
     if (p->ep_square != 0) n->key ^= EpKey[p->ep_square & 7];
@@ -279,8 +279,8 @@ void do_null() {
         const int s = pop_lsb(sliders);
         n->slider_att[s] = p->slider_att[s];
     }
-    nodes++;
-    current = n;
+    node_count++;
+    current_record = n;
 
     // The evaluation results do not depend on the side to move.
     n->att[0] = p->att[0];
@@ -297,6 +297,6 @@ void do_null() {
 }
 
 void undo_null() {
-    current--;
+    current_record--;
     history_count--;
 }

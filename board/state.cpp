@@ -3,7 +3,7 @@
 
 BoardState Board;
 PositionRecord PositionStack[StackSize];
-PositionRecord* current = PositionStack;
+PositionRecord* current_record = PositionStack;
 uint64_t KeyHistory[KeyHistorySize];
 int32_t history_count;
-uint64_t nodes;
+uint64_t node_count;

@@ -23,7 +23,7 @@ constexpr int PawnValue = 90;  // the unusual-material path only
 
 template <class Sink>
 void evaluate_position(Sink& sink) {
-    PositionRecord* const rec = current;
+    PositionRecord* const rec = current_record;
     EvalContext ctx;
 
     // Pawn attacks and the attack sets' start.
@@ -115,7 +115,7 @@ void evaluate_position(Sink& sink) {
 }  // namespace
 
 void evaluate() {
-    if (current->eval_key == current->key) return;
+    if (current_record->eval_key == current_record->key) return;
     NoBreakdown none;
     evaluate_position(none);
 }

@@ -59,7 +59,7 @@ PackedScore side_passed(const EvalContext& ctx, Bitboard& passed, Sink& sink) {
                 target = f + 8 * (rank_of(our_king) + (Us == White ? -1 : 1));
             int d = king_distance(their_king, target);
             if (path & bit(our_king)) d--;
-            if (current->turn == Them) d--;
+            if (current_record->turn == Them) d--;
             if (d > relative_rank(Us, target) - r) credit(TermUnstoppable, UnstoppableBonus);
             continue;
         }

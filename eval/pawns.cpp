@@ -149,7 +149,7 @@ void pawn_structure(PawnEntry& entry, Sink& sink) {
     PackedScore score = side_pawns<White>(shelter, weakness, entry, sink);
     score += side_pawns<Black>(shelter, weakness, entry, sink);
 
-    entry.check = static_cast<uint32_t>(current->pawn_key);
+    entry.check = static_cast<uint32_t>(current_record->pawn_key);
     entry.weakness[0] = static_cast<uint8_t>(weakness[0] & 0xFF);
     entry.weakness[1] = static_cast<uint8_t>(weakness[1] & 0xFF);
     entry.score = score;

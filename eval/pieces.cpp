@@ -45,7 +45,7 @@ PackedScore side_pieces(EvalContext& ctx, Sink& sink) {
     const int their_king = king_square(Them);
     const Bitboard zone = KingAttacks[their_king];
     const Bitboard mobility = ~Board.bb[Us] & ~ctx.patt[Them];
-    const PositionRecord* const r = current;
+    const PositionRecord* const r = current_record;
     const int own_files = ctx.pawns->files[Us], their_files = ctx.pawns->files[Them];
     Bitboard att = ctx.att[Us];
     int tally = (ctx.patt[Us] & zone) ? 1 : 0;

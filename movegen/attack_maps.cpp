@@ -3,7 +3,7 @@
 #include "movegen/movegen.h"
 
 void compute_attacks() {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     if (r->eval_key == r->key) return;  // a full evaluation already left its maps here
     r->eval_key = 0;
 

@@ -23,7 +23,7 @@ constexpr int PromotionCaptureBonus = 6;
 // Captures of targets by the sliders in `pieces`, by ascending from-square,
 // read from the attack sets kept in the record.
 inline uint32_t* slider_captures(Bitboard pieces, Bitboard targets, int bonus, uint32_t* list) {
-    const PositionRecord* const r = current;
+    const PositionRecord* const r = current_record;
     while (pieces) {
         const int from = pop_lsb(pieces);
         Bitboard to_set = r->slider_att[from] & targets;
@@ -38,7 +38,7 @@ inline uint32_t* slider_captures(Bitboard pieces, Bitboard targets, int bonus, u
 }  // namespace
 
 uint32_t* gen_captures(Bitboard targets, uint32_t* list) {
-    const PositionRecord* const r = current;
+    const PositionRecord* const r = current_record;
     const int c = r->turn;
     const int s = c == White ? 0 : 4;
     const Bitboard own_pawns = Board.bb[c | WhitePawn];

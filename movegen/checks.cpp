@@ -27,7 +27,7 @@ inline uint32_t* add_set(int from, Bitboard to_set, int bonus, uint32_t* list) {
 // True when one of `behind` (own sliders of the right kind on the line
 // through the enemy king and o) reaches o: moving o uncovers a check.
 inline bool uncovers(Bitboard behind, int o) {
-    const PositionRecord* const r = current;
+    const PositionRecord* const r = current_record;
     while (behind) {
         if (r->slider_att[pop_lsb(behind)] & bit(o)) return true;
     }
@@ -37,7 +37,7 @@ inline bool uncovers(Bitboard behind, int o) {
 }  // namespace
 
 uint32_t* gen_checks(Bitboard targets, uint32_t* list) {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     const int c = r->turn, opp = c ^ 1;
     const int g = king_square(opp);
     const Bitboard occ = occupancy();
@@ -133,7 +133,7 @@ uint32_t* gen_checks(Bitboard targets, uint32_t* list) {
 }
 
 int is_legal(int move) {
-    const PositionRecord* const r = current;
+    const PositionRecord* const r = current_record;
     const int to = move_to(move), from = move_from(move);
     const int pc = Board.square[from], v = Board.square[to];
     const int c = r->turn;

@@ -30,7 +30,7 @@ inline uint32_t* king_moves(int k, Bitboard to_set, int s, uint32_t* list) {
 }  // namespace
 
 uint32_t* gen_evasions(uint32_t* list) {
-    const PositionRecord* const r = current;
+    const PositionRecord* const r = current_record;
     const int c = r->turn, opp = c ^ 1;
     const int s = c == White ? 0 : 4;
     const int k = king_square(c);

@@ -18,16 +18,16 @@ inline Bitboard straight_sliders(int colour) { return Board.bb[colour | WhiteRoo
 // all captures and the quiet moves.  Returns the terminator.
 uint32_t* pseudo_legal(uint32_t* list, bool in_check) {
     if (in_check) return gen_evasions(list);
-    return gen_quiets(gen_captures(Board.bb[current->turn ^ 1], list));
+    return gen_quiets(gen_captures(Board.bb[current_record->turn ^ 1], list));
 }
 
 // In check with an en-passant square, the evasion generator leaves out the
 // capture that would interpose against a slider; add the missing ones.
 uint32_t* missing_en_passant(uint32_t* begin, uint32_t* end) {
-    const int ep = current->ep_square;
+    const int ep = current_record->ep_square;
     for (uint32_t* p = begin; p < end; p++)
         if (is_en_passant(static_cast<int>(*p & 0xFFFF))) return end;
-    const int c = current->turn;
+    const int c = current_record->turn;
     Bitboard takers = PawnAttacks[c ^ 1][ep] & Board.bb[c | WhitePawn];
     while (takers) *end++ = make_move(pop_lsb(takers), ep, MoveEnPassant);
     *end = 0;
@@ -61,13 +61,13 @@ inline int add_legal(int move, Move* out, int n) {
 // made and tested.
 int fast_legal(Move* out) {
     compute_attacks();
-    const int c = current->turn, e = c ^ 1;
+    const int c = current_record->turn, e = c ^ 1;
     const int k = king_square(c);
-    const bool in_check = (current->att[e] & bit(k)) != 0;
+    const bool in_check = (current_record->att[e] & bit(k)) != 0;
 
     uint32_t list[PseudoListSize];
     uint32_t* end = pseudo_legal(list, in_check);
-    if (in_check && current->ep_square != 0) end = missing_en_passant(list, end);
+    if (in_check && current_record->ep_square != 0) end = missing_en_passant(list, end);
 
     const Bitboard occ = occupancy();
     const Bitboard own = Board.bb[c];
@@ -120,22 +120,22 @@ bool king_attacked(int colour) {
 int gen_legal(Move* out) {
     if (stack_index() >= LastStackIndex) return 0;  // no record left to test a move in
     compute_attacks();
-    const int c = current->turn;
-    const bool in_check = (current->att[c ^ 1] & bit(king_square(c))) != 0;
+    const int c = current_record->turn;
+    const bool in_check = (current_record->att[c ^ 1] & bit(king_square(c))) != 0;
 
     uint32_t list[PseudoListSize];
     uint32_t* end = pseudo_legal(list, in_check);
-    if (in_check && current->ep_square != 0) end = missing_en_passant(list, end);
+    if (in_check && current_record->ep_square != 0) end = missing_en_passant(list, end);
 
     // The generators promote to a queen only; the other pieces are added.  The
     // moves made to test legality are not counted as nodes.
-    const uint64_t nodes_before = nodes;
+    const uint64_t nodes_before = node_count;
     int n = 0;
     for (const uint32_t* p = list; p < end; p++) {
         const int move = static_cast<int>(*p & 0xFFFF);
         if (legal_after(move, c)) n = add_legal(move, out, n);
     }
-    nodes = nodes_before;
+    node_count = nodes_before;
     return n;
 }
 

@@ -55,7 +55,7 @@ inline bool exposed_on_rank(const CastleRule& rule, int opp, Bitboard occ) {
 }  // namespace
 
 uint32_t* gen_quiets(uint32_t* list) {
-    const PositionRecord* const r = current;
+    const PositionRecord* const r = current_record;
     const int c = r->turn, opp = c ^ 1;
     const Bitboard occ = occupancy(), empty = ~occ;
     const Bitboard enemy_att = r->att[opp];

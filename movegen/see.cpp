@@ -24,7 +24,7 @@ inline Bitboard xray(int t, int sq, Bitboard candidates, Bitboard occ) {
 
 int see(int move) {
     const int from = move_from(move), t = move_to(move);
-    const int c = current->turn, e = c ^ 1;
+    const int c = current_record->turn, e = c ^ 1;
     const int a = SeeValue[Board.square[from]], v = SeeValue[Board.square[t]];
     const int d = a - v;
     if (d <= 0) return 1;

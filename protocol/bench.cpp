@@ -85,23 +85,23 @@ void benchmark(const char* args) {
     search_untimed = 1;
     search_stop = 0;
     use_hooks(BenchHooks);
-    nodes = 0;
+    node_count = 0;
     poll_nodes = 0;
     benchmark_running = 1;
     for (int k = 0; k < 10; k++) {
         setup_position(BenchPositions[k]);
         pv_search(-MateValue, MateValue, internal_depth);
-        std::printf("Positions parsed: %d, nodes = %" PRId64 "\n", k + 1, static_cast<int64_t>(nodes));
+        std::printf("Positions parsed: %d, nodes = %" PRId64 "\n", k + 1, static_cast<int64_t>(node_count));
         std::fflush(stdout);
-        date++;
+        hash_date++;
     }
     benchmark_running = 0;
     const uint32_t elapsed = now_ms() - t0;
 
     std::printf("\nBenchmark: depth = %d\n", depth);
     // A run faster than the clock's resolution is timed as 1 ms.
-    const uint64_t nps = nodes * 1000 / (elapsed ? elapsed : 1);
+    const uint64_t nps = node_count * 1000 / (elapsed ? elapsed : 1);
     const double time = elapsed * 0.001;
-    std::printf("nodes = %" PRId64 ", time = %fs, nps = %" PRIu64 "\n", static_cast<int64_t>(nodes), time, nps);
+    std::printf("nodes = %" PRId64 ", time = %fs, nps = %" PRIu64 "\n", static_cast<int64_t>(node_count), time, nps);
     std::fflush(stdout);
 }

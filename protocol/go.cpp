@@ -147,7 +147,7 @@ void read_go(const char* args, SearchLimits& limits, bool& ponder) {
 
     // The clock of the side to move, with the overhead of every move taken
     // off (but never below a tenth of the clock).
-    const bool white = current->turn == White;
+    const bool white = current_record->turn == White;
     limits.clock = given.has[WTime] || given.has[BTime] || given.has[WInc] || given.has[BInc] || given.has[MovesToGo];
     int64_t time = given.has[white ? WTime : BTime] ? given.value[white ? WTime : BTime] : 0;
     if (move_overhead > 0 && time > 0) time = std::max(time - move_overhead, time / OverheadFloorShare);

@@ -35,13 +35,13 @@ int move_from_text(const char* text) {
     if (chess960) {
         if (piece >= WhiteKing && Board.square[to] == ((piece & 1) | WhiteRook)) {
             for (const int i : {piece & 1, (piece & 1) | 2})
-                if ((current->castle_flags & (1 << i)) && CastleRules[i].rook_from == to)
+                if ((current_record->castle_flags & (1 << i)) && CastleRules[i].rook_from == to)
                     move = make_move(from, CastleRules[i].king_to, MoveCastle);
         }
     } else if ((piece == WhiteKing || piece == BlackKing) && (to - from == 2 || from - to == 2)) {
         move += MoveCastle;
     }
-    if ((piece == WhitePawn || piece == BlackPawn) && current->ep_square != 0 && to == current->ep_square)
+    if ((piece == WhitePawn || piece == BlackPawn) && current_record->ep_square != 0 && to == current_record->ep_square)
         move += MoveEnPassant;
     switch (text[4]) {
         case 'q': move += MovePromoQueen; break;
@@ -151,7 +151,7 @@ void position_command(const char* args) {
             return;
         }
         do_move(move);
-        PositionStack[0] = *current;
-        current = PositionStack;
+        PositionStack[0] = *current_record;
+        current_record = PositionStack;
     }
 }

@@ -26,7 +26,7 @@ void ponderhit_command() {
     search_untimed = search_limits.infinite || !(search_limits.clock || search_limits.fixed_time);
     if (!search_untimed && ponderhit_ends_search()) search_stop = 1;
     // A pondering search that has reached a limit of its own ends now.
-    if (search_limits.nodes != 0 && nodes >= search_limits.nodes) search_stop = 1;
+    if (search_limits.nodes != 0 && node_count >= search_limits.nodes) search_stop = 1;
 }
 
 void print_uci_reply() {
@@ -60,7 +60,7 @@ void set_hash_size(int megabytes) {
 void engine_exit(int status) { end_process(status); }
 
 void engine_init(int hash_megabytes) {
-    date = 1;
+    hash_date = 1;
     ponder_option = 0;
     set_hash_size(hash_megabytes);
     std::memset(PositionStack, 0, sizeof PositionStack);

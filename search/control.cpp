@@ -41,7 +41,7 @@ void poll_search(int in_search) {
     if (search_stop) abandon_search(false);
     // While pondering a bestmove would be out of turn: the node limit applies
     // from ponderhit on.
-    if (search_limits.nodes != 0 && nodes >= search_limits.nodes && !search_pondering) abandon_search();
+    if (search_limits.nodes != 0 && node_count >= search_limits.nodes && !search_pondering) abandon_search();
 
     if (search_untimed) return;
     const int64_t elapsed = static_cast<int32_t>(now_ms() - search_limits.start_time);

@@ -18,7 +18,7 @@ bool killer_usable(int killer) {
 }  // namespace
 
 int next_move() {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     int m;
     switch (r->stage) {
         case StageGenCaptures: {

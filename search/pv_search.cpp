@@ -23,7 +23,7 @@ inline int zero_window_child(int alpha, int depth) {
 }
 
 int pv_fail_high(int move, int beta, int depth) {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     store_lower(move, beta, depth);
     r->move = static_cast<uint16_t>(move);
     if (move != 0 && !captures_piece(move) && !is_en_passant(move) && !is_promotion(move) &&
@@ -38,10 +38,10 @@ int pv_fail_high(int move, int beta, int depth) {
 
 int pv_extension(int move) {
     const int from = move_from(move), to = move_to(move);
-    const Bitboard passed = current->passed;
+    const Bitboard passed = current_record->passed;
     if ((bit(from) | bit(to)) & passed) {
         const int piece = Board.square[from];
-        const int turn = current->turn;
+        const int turn = current_record->turn;
         if ((bit(from) & passed) && piece != 0 && (piece & 1) == turn && (turn == White ? from >= 40 : from < 24))
             return 2;
         return 1;
@@ -50,7 +50,7 @@ int pv_extension(int move) {
 }
 
 static int pv_search_node(int alpha, int beta, int depth) {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     int result;
     if (pv_entry(alpha, beta, &result)) return result;
     const int ply = stack_index();

@@ -19,7 +19,7 @@ constexpr int LosingCapturesDepth = 16;  // from this depth on every capture is 
 // The opponent pieces worth capturing when the static score lies this far
 // below the bound: pawns go first, then minor pieces, then rooks.
 Bitboard capture_targets_for(int score, int bound) {
-    const int e = current->turn ^ 1;
+    const int e = current_record->turn ^ 1;
     Bitboard t = Board.bb[e];
     if (score < bound - DropPawnsMargin) t &= ~Board.bb[e | 2];
     if (score < bound - DropMinorsMargin) t &= ~(Board.bb[e | 4] | Board.bb[e | 6] | Board.bb[e | 8]);
@@ -32,10 +32,10 @@ inline int child_depth(int depth, int step) { return depth - step > 1 ? depth - 
 }  // namespace
 
 bool is_draw_by_rule() {
-    const int fifty = current->fifty;
+    const int fifty = current_record->fifty;
     if (fifty > 100) return true;
     if (fifty >= 4) {
-        const uint64_t key = current->key;
+        const uint64_t key = current_record->key;
         for (int d = 4; d <= fifty && history_count - d >= 0; d += 2)
             if (KeyHistory[history_count - d] == key) return true;
     }
@@ -43,7 +43,7 @@ bool is_draw_by_rule() {
 }
 
 static int q_search_node(int beta, int depth, int flags) {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
 
@@ -90,7 +90,7 @@ int q_search(int beta, int depth, int flags) {
 }
 
 static int q_evasion_node(int beta, int depth, int flags) {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
 
@@ -118,7 +118,7 @@ int q_evasion(int beta, int depth, int flags) {
 }
 
 static int pv_q_search_node(int alpha, int beta, int depth) {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     int result;
     if (pv_entry(alpha, beta, &result)) return result;
     const int ply = stack_index();
@@ -200,7 +200,7 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
             if (m == hash_move) continue;
             do_move(m);
             evaluate();
-            if (current->att[current->turn] & Board.bb[mover | 14]) {  // left its own king attacked
+            if (current_record->att[current_record->turn] & Board.bb[mover | 14]) {  // left its own king attacked
                 undo_move(m);
                 continue;
             }

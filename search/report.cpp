@@ -41,12 +41,12 @@ inline int elapsed_ms() { return static_cast<int32_t>(now_ms() - search_limits.s
 // Ends the line after the move that reaches a draw by the fifty-move rule or
 // by repetition; the line is played from the root and taken back.
 void cut_at_draw(uint16_t* pv) {
-    const uint64_t counted = nodes;
+    const uint64_t counted = node_count;
     int made = 0;
     while (pv[made]) {
         do_move(pv[made]);
         made++;
-        if (current->fifty >= FiftyMoveDraw || is_draw_by_rule()) {
+        if (current_record->fifty >= FiftyMoveDraw || is_draw_by_rule()) {
             pv[made] = 0;
             break;
         }
@@ -55,7 +55,7 @@ void cut_at_draw(uint16_t* pv) {
         made--;
         undo_move(pv[made]);
     }
-    nodes = counted;
+    node_count = counted;
 }
 
 void show(int multipv, int depth, int seldepth, int score, ScoreBound bound, uint64_t searched, uint16_t* pv) {
@@ -123,7 +123,7 @@ void report_line(int depth, int beta, int score) {
         PVLine[0] = static_cast<uint16_t>(best_move);
         PVLine[1] = 0;
     }
-    show(0, depth, seldepth, score, score >= beta ? BoundLower : BoundExact, nodes, PVLine);
+    show(0, depth, seldepth, score, score >= beta ? BoundLower : BoundExact, node_count, PVLine);
 }
 
 void report_multipv(int depth, int current_index, bool show_now) {
@@ -150,12 +150,12 @@ void report_multipv(int depth, int current_index, bool show_now) {
 void show_multipv_block() {
     if (kept_shown) return;
     kept_shown = true;
-    for (int i = 0; i < kept_count; i++) show(i + 1, kept[i].depth, 0, kept[i].score, BoundExact, nodes, kept[i].pv);
+    for (int i = 0; i < kept_count; i++) show(i + 1, kept[i].depth, 0, kept[i].score, BoundExact, node_count, kept[i].pv);
 }
 
 void report_best_move() {
-    const uint64_t searched = nodes;  // the moves made for the lines below are not counted
-    current = PositionStack;
+    const uint64_t searched = node_count;  // the moves made for the lines below are not counted
+    current_record = PositionStack;
     int ponder = 0;
     if (best_move != 0) {
         if (shown_move != best_move) show_best_move_line(searched);

@@ -90,7 +90,7 @@ int count_moves(const uint32_t* list) {
 }  // namespace
 
 uint32_t* build_root_list() {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     const HashSlot* const bucket = hash_bucket(r->key);
     const uint32_t check = static_cast<uint32_t>(r->key);
     int best = 0, best_depth = -256, value = -MateValue;
@@ -123,7 +123,7 @@ uint32_t* build_root_list() {
         if (!among_searchmoves(m)) continue;
         do_move(m);
         evaluate();
-        if (!(current->att[current->turn] & Board.bb[mover | 14])) {
+        if (!(current_record->att[current_record->turn] & Board.bb[mover | 14])) {
             *out++ = static_cast<uint32_t>(m);
             if (m != best && easy_move) {
                 const int v = -q_search(easy_beta, 16, ProbeHash);
@@ -345,13 +345,13 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     start_reports();
     waiting = false;
     mate_proven = false;
-    date++;
+    hash_date++;
     poll_nodes = 0;
     poll_interval = limits.nodes ? NodeLimitPollInterval : PollInterval;
-    nodes = 0;
+    node_count = 0;
 
-    if (current != PositionStack) PositionStack[0] = *current;
-    current = PositionStack;
+    if (current_record != PositionStack) PositionStack[0] = *current_record;
+    current_record = PositionStack;
     RootBackup = PositionStack[0];
     BoardBackup = Board;
     root_history_count = history_count;
@@ -377,7 +377,7 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     // The jump target is set before the shortcuts too, so that no search ever
     // jumps to a driver that has gone.
     if (setjmp(search_jump)) {
-        current = PositionStack;
+        current_record = PositionStack;
         Board = BoardBackup;
         PositionStack[0] = RootBackup;
         history_count = root_history_count;
@@ -444,7 +444,7 @@ void clear_search_tables() {
     for (PositionRecord* r = PositionStack + 1; r < PositionStack + StackSize; r++) std::memset(r, 0, sizeof *r);
     PositionStack[0].killer[0] = PositionStack[0].killer[1] = 0;
     PositionStack[0].eval_key = 0;
-    date = 1;
+    hash_date = 1;
     iteration_time = 0;
     last_depth = 128;
 }

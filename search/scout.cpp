@@ -50,7 +50,7 @@ inline int child_search(int beta, int depth, int flags) {
 // A cutoff: the bound goes into Hash; a quiet move becomes a killer and gets a
 // cutoff in the history, and the quiet moves tried before it get a try.
 int fail_high(int move, int beta, int depth, bool from_hash_move) {
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     store_lower(move, beta, depth);
     r->move = static_cast<uint16_t>(move);
     if (move == 0 || captures_piece(move) || is_en_passant(move) || is_promotion(move)) return beta;
@@ -72,14 +72,14 @@ int fail_high(int move, int beta, int depth, bool from_hash_move) {
 }  // namespace
 
 static int scout_node(int beta, int depth, int flags) {
-    if (nodes > poll_nodes + poll_interval) {
-        poll_nodes = nodes;
+    if (node_count > poll_nodes + poll_interval) {
+        poll_nodes = node_count;
         poll_search(1);
     }
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
 
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     HashHit hit = {flags & 0xFFFF, 0, -MateValue};
     r->move = static_cast<uint16_t>(hit.move);
     if (((flags & ProbeHash) || depth > 24) && cut_probe(beta, depth, true, &result, &hit)) return result;
@@ -206,7 +206,7 @@ static int scout_node(int beta, int depth, int flags) {
         }
         int v = child_search(beta, hdepth, ChildFlags);
         if (v >= beta && hdepth < g) {
-            const int first = current->move;  // the reduced child's refutation, tried first
+            const int first = current_record->move;  // the reduced child's refutation, tried first
             v = g > QuiescenceDepth
                     ? -scout(1 - beta, g, first | CheckDraw | Evaluate | (g > 24 ? ProbeHash : 0))
                     : -q_search(1 - beta, g, first | CheckDraw | Evaluate);
@@ -236,7 +236,7 @@ int scout(int beta, int depth, int flags) {
 static int scout_evasion_node(int beta, int depth, int flags) {
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
-    PositionRecord* const r = current;
+    PositionRecord* const r = current_record;
     HashHit hit = {flags & 0xFFFF, 0, -MateValue};
     r->move = static_cast<uint16_t>(hit.move);
     if ((flags & ProbeHash) && cut_probe(beta, depth, true, &result, &hit)) return result;
@@ -259,7 +259,7 @@ int scout_evasion(int beta, int depth, int flags) {
 }
 
 static int exclude_search_node(int beta, int depth, int excluded) {
-    current->stage = side_in_check() ? StageGenEvasions : StageGenCaptures;
+    current_record->stage = side_in_check() ? StageGenEvasions : StageGenCaptures;
     for (int m; (m = next_move());) {
         if (m == excluded) continue;
         do_move(m);
@@ -277,7 +277,7 @@ int exclude_search(int beta, int depth, int excluded) {
 
 int gives_check(int move) {
     const int from = move_from(move), to = move_to(move);
-    const int turn = current->turn;
+    const int turn = current_record->turn;
     const int k = king_square(turn ^ 1);
     const int piece = Board.square[from];
     const Bitboard occ = occupancy();
@@ -298,7 +298,7 @@ int gives_check(int move) {
         const Bitboard sliders = Board.bb[turn | 6] | Board.bb[turn | 8] | Board.bb[turn | 10] | Board.bb[turn | 12];
         for (Bitboard b = sliders & LineThrough[k][from]; b;) {
             const int s = pop_lsb(b);
-            if (current->slider_att[s] & bit(from)) return 1;
+            if (current_record->slider_att[s] & bit(from)) return 1;
         }
     }
     return 0;
@@ -316,6 +316,6 @@ int answers_threat(int move, Bitboard threat) {
     const Bitboard between = Between[t][to];
     if (!between) return 0;
     const bool on_line = piece < 10 ? (between & BishopRays[t]) != 0 : piece < 12 ? (between & RookRays[t]) != 0 : true;
-    if (on_line && !(current->slider_att[from] & threat) && !(between & occupancy())) return 1;
+    if (on_line && !(current_record->slider_att[from] & threat) && !(between & occupancy())) return 1;
     return 0;
 }

@@ -179,7 +179,7 @@ extern HashSlot* hash_block;
 extern HashSlot* Hash;
 extern int32_t hash_size;
 extern int32_t hash_mask;
-extern uint32_t date;
+extern uint32_t hash_date;
 extern PvSlot PVHash[PVHashSize + 3];
 
 constexpr int PVLineSize = 65;
@@ -313,9 +313,9 @@ int pv_extension(int move);
 
 // Shared by the searchers.
 inline bool side_attacks_king() {
-    return (current->att[current->turn] & Board.bb[(current->turn ^ 1) | 14]) != 0;
+    return (current_record->att[current_record->turn] & Board.bb[(current_record->turn ^ 1) | 14]) != 0;
 }
-inline bool side_in_check() { return (current->att[current->turn ^ 1] & Board.bb[current->turn | 14]) != 0; }
+inline bool side_in_check() { return (current_record->att[current_record->turn ^ 1] & Board.bb[current_record->turn | 14]) != 0; }
 // The fifty-move rule (counter above 100) or a repetition within the counter.
 bool is_draw_by_rule();
 
@@ -330,7 +330,7 @@ inline bool zero_window_entry(int beta, int flags, int* result) {
     }
     if (ply >= LastStackIndex) {
         evaluate();
-        return *result = current->score, true;
+        return *result = current_record->score, true;
     }
     if ((flags & CheckDraw) && is_draw_by_rule()) return *result = 0, true;
     return false;
@@ -352,7 +352,7 @@ inline bool hash_move_cuts(int hash_move, int beta, int depth, Child child) {
         store_lower(hash_move, beta, depth);
         return true;
     }
-    current->move = 0;
+    current_record->move = 0;
     return false;
 }
 
@@ -370,7 +370,7 @@ inline bool list_cuts(uint32_t* list, int hash_move, int beta, int depth, Skip s
         undo_move(m);
         if (v >= beta) {
             store_lower(m, beta, depth);
-            current->move = static_cast<uint16_t>(m);
+            current_record->move = static_cast<uint16_t>(m);
             return true;
         }
     }
@@ -385,7 +385,7 @@ inline bool pv_entry(int alpha, int beta, int* result) {
     if (alpha >= MateValue - ply) return *result = alpha, true;
     if (ply >= LastStackIndex) {
         evaluate();
-        return *result = current->score, true;
+        return *result = current_record->score, true;
     }
     if (is_draw_by_rule()) return *result = 0, true;
     return false;
@@ -405,7 +405,7 @@ struct SearchLimits {
     int soft_limit;       // target time for the move, ms
     int hard_limit;       // time after which the search is abandoned, ms
     bool fixed_time;      // a fixed move time: only hard_limit applies, used in full
-    uint64_t nodes;       // the search ends once it has made this many moves; 0 = none
+    uint64_t nodes;            // the search ends once it has made this many moves; 0 = none
     int mate;             // the search ends on a mate in this many moves or fewer; 0 = none
     bool infinite;        // analysis: the report waits for stop, and no time test applies
     int multipv;          // principal variations to report

@@ -46,11 +46,11 @@ const char* trace_move(int move) {
 }
 
 void trace_enter(const char* name, int depth, int alpha, int beta, const char* flags) {
-    std::fprintf(stderr, "> %s %d %d %d %d %s %" PRIu64 "\n", name, stack_index(), depth, alpha, beta, flags, nodes);
+    std::fprintf(stderr, "> %s %d %d %d %d %s %" PRIu64 "\n", name, stack_index(), depth, alpha, beta, flags, node_count);
 }
 
 int trace_leave(const char* name, int value) {
-    std::fprintf(stderr, "< %s %d %d %s\n", name, stack_index(), value, trace_move(current->move));
+    std::fprintf(stderr, "< %s %d %d %s\n", name, stack_index(), value, trace_move(current_record->move));
     return value;
 }
 

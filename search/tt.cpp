@@ -14,7 +14,7 @@ HashSlot* hash_block;
 HashSlot* Hash;
 int32_t hash_size;
 int32_t hash_mask;
-uint32_t date = 1;
+uint32_t hash_date = 1;
 PvSlot PVHash[PVHashSize + 3];
 
 uint16_t PVLine[PVLineSize];
@@ -94,8 +94,8 @@ void free_hash() {
 // and write the copy back.
 void store_lower(int move, int value, int depth) {
     value = bound_value(value);
-    HashSlot* const bucket = hash_bucket(current->key);
-    const uint32_t check = static_cast<uint32_t>(current->key);
+    HashSlot* const bucket = hash_bucket(current_record->key);
+    const uint32_t check = static_cast<uint32_t>(current_record->key);
     int victim = 0;
     uint64_t best = WorstPriority;
     int taken = -1;
@@ -103,7 +103,7 @@ void store_lower(int move, int value, int depth) {
         uint64_t prio;
         if (entry_check(bucket[i]) == check) {
             HashEntry e = read_entry(bucket[i]);
-            e.date = date;
+            e.date = hash_date;
             if (e.high_depth <= depth && e.high < value) e.high = static_cast<int16_t>(value);
             if (e.low_depth < depth && e.low <= value) {
                 e.low_depth = static_cast<uint8_t>(depth);
@@ -120,7 +120,7 @@ void store_lower(int move, int value, int depth) {
             write_entry(bucket[i], e);
             if (taken == i) continue;
             if (e.low_depth > depth && e.low >= value) return;  // a deeper bound at least as good
-            prio = priority(date, e.low_depth);
+            prio = priority(hash_date, e.low_depth);
         } else {
             prio = other_priority(bucket[i]);
         }
@@ -131,7 +131,7 @@ void store_lower(int move, int value, int depth) {
     }
     if (taken < 0) {
         HashEntry v = read_entry(bucket[victim]);
-        v.date = date;
+        v.date = hash_date;
         v.low = static_cast<int16_t>(value);
         v.low_depth = static_cast<uint8_t>(depth);
         if (v.check != check) {
@@ -160,8 +160,8 @@ void store_lower(int move, int value, int depth) {
 
 void store_upper(int value, int depth) {
     value = bound_value(value);
-    HashSlot* const bucket = hash_bucket(current->key);
-    const uint32_t check = static_cast<uint32_t>(current->key);
+    HashSlot* const bucket = hash_bucket(current_record->key);
+    const uint32_t check = static_cast<uint32_t>(current_record->key);
     int victim = 0;
     uint64_t best = WorstPriority;
     int taken = -1;
@@ -169,7 +169,7 @@ void store_upper(int value, int depth) {
         uint64_t prio;
         if (entry_check(bucket[i]) == check) {
             HashEntry e = read_entry(bucket[i]);
-            e.date = date;
+            e.date = hash_date;
             if (e.low_depth <= depth && e.low > value) e.low = static_cast<int16_t>(value);
             if (e.high_depth < depth && (e.high >= value || e.high_depth == 0)) {
                 e.high_depth = static_cast<uint8_t>(depth);
@@ -182,7 +182,7 @@ void store_upper(int value, int depth) {
             write_entry(bucket[i], e);
             if (taken == i) continue;
             if (e.high_depth > depth && e.high <= value) return;  // a deeper bound at least as good
-            prio = priority(date, e.high_depth);
+            prio = priority(hash_date, e.high_depth);
         } else {
             prio = other_priority(bucket[i]);
         }
@@ -193,7 +193,7 @@ void store_upper(int value, int depth) {
     }
     if (taken < 0) {
         HashEntry v = read_entry(bucket[victim]);
-        v.date = date;
+        v.date = hash_date;
         v.high = static_cast<int16_t>(value);
         v.high_depth = static_cast<uint8_t>(depth);
         if (v.check != check) {
@@ -218,14 +218,14 @@ void store_upper(int value, int depth) {
 }
 
 void store_pv(int move, int value, int depth) {
-    PvSlot* const window = pv_window(current->key);
-    const uint32_t check = static_cast<uint32_t>(current->key);
+    PvSlot* const window = pv_window(current_record->key);
+    const uint32_t check = static_cast<uint32_t>(current_record->key);
     int victim = 0;
     uint64_t best = WorstPriority;
     for (int i = 0; i < BucketSize; i++) {
         PvEntry e = read_entry(window[i]);
         if (e.check == check) {
-            e.date = date;
+            e.date = hash_date;
             if (e.depth <= depth) {
                 e.value = value;
                 e.depth = static_cast<uint16_t>(depth);
@@ -245,7 +245,7 @@ void store_pv(int move, int value, int depth) {
     e.value = value;
     e.depth = static_cast<uint16_t>(depth);
     e.move = static_cast<uint16_t>(move);
-    e.date = date;
+    e.date = hash_date;
     write_entry(window[victim], e);
 }
 
@@ -257,8 +257,8 @@ void walk_pv(bool write_back) {
     }
 
     // The Hash move with the greatest lower-bound depth (depth 0 counts).
-    const HashSlot* const bucket = hash_bucket(current->key);
-    const uint32_t check = static_cast<uint32_t>(current->key);
+    const HashSlot* const bucket = hash_bucket(current_record->key);
+    const uint32_t check = static_cast<uint32_t>(current_record->key);
     int best = 0, best_depth = -256;
     for (int i = 0; i < BucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
@@ -268,7 +268,7 @@ void walk_pv(bool write_back) {
         }
     }
     // An exact score of the principal-variation search goes back into Hash.
-    const PvSlot* const window = pv_window(current->key);
+    const PvSlot* const window = pv_window(current_record->key);
     for (int i = 0; i < BucketSize; i++) {
         const PvEntry e = read_entry(window[i]);
         if (e.check != check) continue;
@@ -286,7 +286,7 @@ void walk_pv(bool write_back) {
         PVLine[pv_count] = 0;
         return;
     }
-    const int mover = current->turn;
+    const int mover = current_record->turn;
     PVLine[pv_count++] = static_cast<uint16_t>(best);
     do_move(best);
 
@@ -296,9 +296,9 @@ void walk_pv(bool write_back) {
     if (king_attacked(mover)) {
         PVLine[--pv_count] = 0;
         end = true;
-    } else if (current->fifty > 4) {
-        for (int d = 4; d < current->fifty && history_count - d >= 0; d += 2)
-            if (KeyHistory[history_count - d] == current->key) {
+    } else if (current_record->fifty > 4) {
+        for (int d = 4; d < current_record->fifty && history_count - d >= 0; d += 2)
+            if (KeyHistory[history_count - d] == current_record->key) {
                 PVLine[pv_count] = 0;
                 end = true;
                 break;
@@ -311,23 +311,23 @@ void walk_pv(bool write_back) {
 int hash_permille() {
     constexpr int Sample = 1000;
     int written = 0;
-    for (int i = 0; i < Sample && i < hash_size; i++) written += slot_date(Hash[i]) == date;
+    for (int i = 0; i < Sample && i < hash_size; i++) written += slot_date(Hash[i]) == hash_date;
     return written;
 }
 
 bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {
-    HashSlot* const bucket = hash_bucket(current->key);
-    const uint32_t check = static_cast<uint32_t>(current->key);
+    HashSlot* const bucket = hash_bucket(current_record->key);
+    const uint32_t check = static_cast<uint32_t>(current_record->key);
     for (int i = 0; i < BucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check != check) continue;
         if (e.high_depth >= depth && e.high < beta) {
-            if (refresh) write_date(bucket[i], check, date);
+            if (refresh) write_date(bucket[i], check, hash_date);
             *cut = beta - 1;
             return true;
         }
         if (e.low_depth >= depth && e.low >= beta) {
-            if (refresh) write_date(bucket[i], check, date);
+            if (refresh) write_date(bucket[i], check, hash_date);
             *cut = beta;
             return true;
         }
@@ -335,7 +335,7 @@ bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {
             hit->move = e.move;
             hit->low_depth = e.low_depth;
             hit->low = e.low;
-            current->move = e.move;
+            current_record->move = e.move;
         }
     }
     return false;
@@ -343,8 +343,8 @@ bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {
 
 HashHit pv_probe() {
     HashHit hit = {0, 0, -MateValue};
-    const HashSlot* const bucket = hash_bucket(current->key);
-    const uint32_t check = static_cast<uint32_t>(current->key);
+    const HashSlot* const bucket = hash_bucket(current_record->key);
+    const uint32_t check = static_cast<uint32_t>(current_record->key);
     for (int i = 0; i < BucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check == check && e.move && e.low_depth > hit.low_depth) {
@@ -353,6 +353,6 @@ HashHit pv_probe() {
             hit.low = e.low;
         }
     }
-    current->move = static_cast<uint16_t>(hit.move);
+    current_record->move = static_cast<uint16_t>(hit.move);
     return hit;
 }

@@ -33,9 +33,9 @@ inline std::string board_fen(bool mirrored = false) {
         if (empty) fen += static_cast<char>('0' + empty);
         if (rank) fen += '/';
     }
-    const int turn = current->turn ^ (mirrored ? 1 : 0);
+    const int turn = current_record->turn ^ (mirrored ? 1 : 0);
     fen += turn == White ? " w " : " b ";
-    int flags = current->castle_flags;
+    int flags = current_record->castle_flags;
     if (mirrored)
         flags = (flags & WhiteKingSide ? BlackKingSide : 0) | (flags & BlackKingSide ? WhiteKingSide : 0) |
                 (flags & WhiteQueenSide ? BlackQueenSide : 0) | (flags & BlackQueenSide ? WhiteQueenSide : 0);
@@ -46,8 +46,8 @@ inline std::string board_fen(bool mirrored = false) {
     if (flags & BlackQueenSide) castling += 'q';
     fen += castling.empty() ? "-" : castling;
     fen += ' ';
-    if (current->ep_square) {
-        const int ep = mirrored ? current->ep_square ^ 56 : current->ep_square;
+    if (current_record->ep_square) {
+        const int ep = mirrored ? current_record->ep_square ^ 56 : current_record->ep_square;
         fen += static_cast<char>('a' + file_of(ep));
         fen += static_cast<char>('1' + rank_of(ep));
     } else {

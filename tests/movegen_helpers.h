@@ -92,7 +92,7 @@ inline bool reference_in_check(int colour) {
 // four promotion pieces (flags as the move text gives them).
 inline std::vector<int> reference_legal_moves() {
     std::vector<int> pseudo;
-    const int c = current->turn;
+    const int c = current_record->turn;
     const Bitboard occ = reference_occupancy();
     auto add_promotions = [&](int from, int to) {
         const int bishop = square_is_light(to) ? MovePromoLightBishop : MovePromoDarkBishop;
@@ -122,7 +122,7 @@ inline std::vector<int> reference_legal_moves() {
                         add_promotions(from, to);
                     else
                         pseudo.push_back(make_move(from, to));
-                } else if (!victim && current->ep_square != 0 && to == current->ep_square) {
+                } else if (!victim && current_record->ep_square != 0 && to == current_record->ep_square) {
                     pseudo.push_back(make_move(from, to, MoveEnPassant));
                 }
             }
@@ -142,7 +142,7 @@ inline std::vector<int> reference_legal_moves() {
             const Bitboard enemy = reference_attacks(c ^ 1);
             const int base = c == White ? 0 : 56;
             for (int i : {c, c | 2}) {
-                if (!(current->castle_flags & (1 << i))) continue;
+                if (!(current_record->castle_flags & (1 << i))) continue;
                 const int rook = CastleRules[i].rook_from;
                 const bool king_side = i < 2;
                 const int king_to = base + (king_side ? 6 : 2), rook_to = base + (king_side ? 5 : 3);

@@ -29,7 +29,7 @@ inline void reset_search_tables() {
     std::memset(PawnHash, 0, sizeof PawnHash);
     std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1));
     disable_input_poll();
-    nodes = 0;
+    node_count = 0;
 }
 
 // Runs a position command ("position startpos moves e2e4 ...").
@@ -65,7 +65,7 @@ struct SearchStateSnapshot {
 inline SearchStateSnapshot take_snapshot() {
     SearchStateSnapshot s;
     std::memcpy(&s.board, &Board, sizeof Board);
-    s.record = current;
+    s.record = current_record;
     s.count = history_count;
     s.keys.assign(KeyHistory, KeyHistory + history_count + 1);
     return s;
@@ -73,7 +73,7 @@ inline SearchStateSnapshot take_snapshot() {
 
 inline void expect_unchanged(const SearchStateSnapshot& s) {
     EXPECT_EQ(std::memcmp(&s.board, &Board, sizeof Board), 0) << "the board was not restored";
-    EXPECT_EQ(s.record, current);
+    EXPECT_EQ(s.record, current_record);
     EXPECT_EQ(s.count, history_count);
     if (s.count == history_count) {
         EXPECT_EQ(std::memcmp(s.keys.data(), KeyHistory, s.keys.size() * sizeof(uint64_t)), 0)

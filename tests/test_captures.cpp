@@ -7,7 +7,7 @@ using namespace movegen_test;
 namespace {
 
 Bitboard enemy_pieces() {
-    const int e = current->turn ^ 1;
+    const int e = current_record->turn ^ 1;
     return Board.bb[e] & ~Board.bb[e | WhiteKing];
 }
 

@@ -10,12 +10,12 @@ using namespace movegen_test;
 namespace {
 
 Bitboard enemy_pieces() {
-    const int e = current->turn ^ 1;
+    const int e = current_record->turn ^ 1;
     return Board.bb[e] & ~Board.bb[e | WhiteKing];
 }
 
 bool makes_check(int move) {
-    const int opponent = current->turn ^ 1;
+    const int opponent = current_record->turn ^ 1;
     do_move(move);
     const bool check = king_attacked(opponent);
     undo_move(move);
@@ -24,7 +24,7 @@ bool makes_check(int move) {
 
 // Whether the moved piece itself attacks the enemy king after the move.
 bool gives_direct_check(int move) {
-    const int g = king_square(current->turn ^ 1);
+    const int g = king_square(current_record->turn ^ 1);
     do_move(move);
     const bool check = (reference_piece_attacks(move_to(move)) & bit(g)) != 0;
     undo_move(move);
@@ -35,7 +35,7 @@ bool gives_direct_check(int move) {
 // looks for: rooks on diagonals, bishops on ranks and files, knights and
 // pawns (not on the seventh rank) on both.
 Bitboard reference_discoverers() {
-    const int c = current->turn;
+    const int c = current_record->turn;
     const int g = king_square(c ^ 1);
     const Bitboard occ = reference_occupancy();
     const Bitboard diag = Board.bb[c | WhiteLightBishop] | Board.bb[c | WhiteDarkBishop] | Board.bb[c | WhiteQueen];
@@ -96,13 +96,13 @@ TEST(Checks, Moves_Come_In_The_Designed_Order_With_The_Designed_Scores) {
         SCOPED_TRACE(row.fen);
         ASSERT_EQ(setup_position(row.fen), nullptr);
         compute_attacks();
-        current->discoverers = 0xFFFF;
+        current_record->discoverers = 0xFFFF;
         uint32_t list[MoveListSize];
         list[0] = 0xDEADBEEF;
         uint32_t* end = gen_checks(enemy_pieces(), list);
         EXPECT_EQ(*end, 0u);
         EXPECT_EQ(listing(list, end), row.expected);
-        EXPECT_EQ(current->discoverers, row.discoverers);
+        EXPECT_EQ(current_record->discoverers, row.discoverers);
     }
 }
 
@@ -113,7 +113,7 @@ TEST(Checks, A_Discovering_Piece_Without_Moves_Is_Still_Recorded) {
     compute_attacks();
     uint32_t list[MoveListSize];
     uint32_t* end = gen_checks(enemy_pieces(), list);
-    EXPECT_EQ(current->discoverers, bit(A4));
+    EXPECT_EQ(current_record->discoverers, bit(A4));
     for (const uint32_t* p = list; p < end; p++) {
         EXPECT_NE(move_from(static_cast<int>(*p)), A4);
     }
@@ -123,7 +123,7 @@ TEST(Checks, Every_Move_Gives_Check_And_Every_Designed_Check_Is_Written) {
     int positions = 0, checks = 0, discovered = 0;
     for_random_positions(varied_fens(), 4, 80, 23, [&] {
         compute_attacks();
-        const int c = current->turn;
+        const int c = current_record->turn;
         if (king_attacked(c)) return;
         const Bitboard targets = enemy_pieces();
         uint32_t list[MoveListSize];
@@ -134,7 +134,7 @@ TEST(Checks, Every_Move_Gives_Check_And_Every_Designed_Check_Is_Written) {
         for (int m : written) ASSERT_TRUE(makes_check(m)) << move_name(m) << " in " << listing(list, end);
 
         const Bitboard d = reference_discoverers();
-        ASSERT_EQ(current->discoverers, d) << listing(list, end);
+        ASSERT_EQ(current_record->discoverers, d) << listing(list, end);
 
         // Every check of the kinds the generator writes is among them.
         uint32_t all[MoveListSize];
@@ -146,7 +146,7 @@ TEST(Checks, Every_Move_Gives_Check_And_Every_Designed_Check_Is_Written) {
             if (piece < WhiteKnight && ((SeventhRank[c] & bit(from)) || (from ^ to) == 16)) continue;
             const bool expected = (d & bit(from)) ? makes_check(m)
                                                   : gives_direct_check(m) &&
-                                                        (piece < WhiteKnight || !(current->patt[c ^ 1] & bit(to)));
+                                                        (piece < WhiteKnight || !(current_record->patt[c ^ 1] & bit(to)));
             if (expected) {
                 ASSERT_TRUE(unique.count(m)) << move_name(m) << " missing from " << listing(list, end);
             }

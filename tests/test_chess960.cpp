@@ -43,7 +43,7 @@ std::string square_name(int sq) { return {static_cast<char>('a' + file_of(sq)), 
 std::string rooks_of_rights() {
     std::string s;
     for (int i = 0; i < 4; i++)
-        if (current->castle_flags & (1 << i)) s += (s.empty() ? "" : " ") + square_name(CastleRules[i].rook_from);
+        if (current_record->castle_flags & (1 << i)) s += (s.empty() ? "" : " ") + square_name(CastleRules[i].rook_from);
     return s;
 }
 
@@ -221,7 +221,7 @@ TEST(Chess960, Castling_Field_Names_The_Rook_Of_Each_Right) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         ASSERT_EQ(setup_position(c.fen), nullptr);
-        EXPECT_EQ(current->castle_flags, c.flags);
+        EXPECT_EQ(current_record->castle_flags, c.flags);
         EXPECT_EQ(rooks_of_rights(), c.rooks);
         EXPECT_EQ(dropped_rights, 0);
     }
@@ -259,7 +259,7 @@ TEST(Chess960, Rights_The_Board_Does_Not_Allow_Are_Dropped_With_An_Info_String) 
         SCOPED_TRACE(c.fen);
         set_chess960(c.chess960);
         EXPECT_EQ(command(std::string("position fen ") + c.fen), c.output);
-        EXPECT_EQ(current->castle_flags, c.flags);
+        EXPECT_EQ(current_record->castle_flags, c.flags);
     }
     set_chess960(false);
     setup_position(StartFen);
@@ -292,7 +292,7 @@ TEST(Chess960, Rights_Go_With_The_King_And_With_The_Castling_Rook_Alone) {
         SCOPED_TRACE(std::string(c.fen) + " moves " + c.moves);
         ASSERT_EQ(setup_position(c.fen), nullptr);
         ASSERT_NO_FATAL_FAILURE(make_moves(c.moves));
-        EXPECT_EQ(current->castle_flags, c.flags);
+        EXPECT_EQ(current_record->castle_flags, c.flags);
     }
 }
 

@@ -142,7 +142,7 @@ TEST(Evaluation, Lone_Pawn_Entry_Scores_15_Minus_20_And_Marks_Its_File) {
     EXPECT_EQ(pawn_entry->files[Black], 0);
     EXPECT_EQ(pawn_entry->passer_files[White], 0x10);
     EXPECT_EQ(pawn_entry->passer_files[Black], 0);
-    EXPECT_EQ(pawn_entry->check, static_cast<uint32_t>(current->pawn_key));
+    EXPECT_EQ(pawn_entry->check, static_cast<uint32_t>(current_record->pawn_key));
     setup_position(StartFen);
 }
 
@@ -151,14 +151,14 @@ TEST(Evaluation, Start_Position_Is_Level_For_Either_Side) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(setup_position(fen), nullptr);
         evaluate();
-        EXPECT_EQ(current->score, 0);
-        EXPECT_EQ(current->positional, 0);
-        EXPECT_EQ(current->scale, 240);
-        EXPECT_EQ(current->att[White], 0x0000000000FFFF7EULL);  // ranks 1-3 but a1 and h1
-        EXPECT_EQ(current->patt[White], 0x0000000000FF0000ULL);
-        EXPECT_EQ(current->att[Black], 0x7EFFFF0000000000ULL);
-        EXPECT_EQ(current->patt[Black], 0x0000FF0000000000ULL);
-        EXPECT_EQ(current->passed, 0u);
+        EXPECT_EQ(current_record->score, 0);
+        EXPECT_EQ(current_record->positional, 0);
+        EXPECT_EQ(current_record->scale, 240);
+        EXPECT_EQ(current_record->att[White], 0x0000000000FFFF7EULL);  // ranks 1-3 but a1 and h1
+        EXPECT_EQ(current_record->patt[White], 0x0000000000FF0000ULL);
+        EXPECT_EQ(current_record->att[Black], 0x7EFFFF0000000000ULL);
+        EXPECT_EQ(current_record->patt[Black], 0x0000FF0000000000ULL);
+        EXPECT_EQ(current_record->passed, 0u);
         EXPECT_EQ(pawn_entry->score, 0);
     }
     setup_position(StartFen);
@@ -166,14 +166,14 @@ TEST(Evaluation, Start_Position_Is_Level_For_Either_Side) {
 
 TEST(Evaluation, Passed_Field_Holds_Only_The_Frontmost_Pawn_Of_A_File) {
     const EvalBreakdown b = breakdown_of("n6k/8/4P3/8/4P3/8/8/6K1 w - - 0 1");
-    EXPECT_EQ(current->passed, bit(E6));
+    EXPECT_EQ(current_record->passed, bit(E6));
     EXPECT_EQ(pawn_entry->passer_files[White], 0x10);
     // Scored once, as a pawn on the 6th: 8/25 for the free path.
     EXPECT_EQ(b.term[TermPassedNoEnemyBlocker][White], pack(8, 25));
     EXPECT_EQ(b.term[TermPassedRank][White], pack(60, 40));
 
     breakdown_of("4k3/8/8/8/3p4/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(current->passed, bit(D4));
+    EXPECT_EQ(current_record->passed, bit(D4));
     setup_position(StartFen);
 }
 
@@ -218,14 +218,14 @@ TEST(Evaluation, Negative_Middlegame_Half_Decodes_On_Both_Material_Paths) {
 TEST(Evaluation, Unusual_Material_Counts_Pawns_At_90_Without_Scale) {
     // Three knights and both bishops: no bishop pair, no pawn-ending credit.
     EvalBreakdown b = breakdown_of("4k3/pppp4/8/8/8/8/PPPN4/NNB1KB2 w - - 0 1");
-    ASSERT_NE(current->material & UnusualMaterial, 0);
+    ASSERT_NE(current_record->material & UnusualMaterial, 0);
     EXPECT_EQ(b.unusual, 1);
     EXPECT_EQ(b.material, 5 * 325 - 90);
     EXPECT_EQ(b.phase, 5);
     EXPECT_EQ(b.scale, 15);
     EXPECT_EQ(b.score, b.material + b.positional);
-    EXPECT_EQ(current->scale, 15);
-    EXPECT_EQ(current->score, b.score);
+    EXPECT_EQ(current_record->scale, 15);
+    EXPECT_EQ(current_record->score, b.score);
 
     // Seven queens: phase 28 is not capped and the middlegame half weighs
     // 28/24 with no endgame part.
@@ -237,8 +237,8 @@ TEST(Evaluation, Unusual_Material_Counts_Pawns_At_90_Without_Scale) {
 
     // Black to move: the record holds the negation.
     b = breakdown_of("4k3/pppp4/8/8/8/8/PPPN4/NNB1KB2 b - - 0 1");
-    EXPECT_EQ(current->score, -b.score);
-    EXPECT_EQ(current->positional, -b.positional);
+    EXPECT_EQ(current_record->score, -b.score);
+    EXPECT_EQ(current_record->positional, -b.positional);
     setup_position(StartFen);
 }
 
@@ -249,7 +249,7 @@ TEST(Evaluation, Two_Knights_Cannot_Win_Against_A_Bare_King) {
         EXPECT_GT(b.material + b.positional, 0);
         EXPECT_EQ(b.scale, 0);
         EXPECT_EQ(b.score, 0);
-        EXPECT_EQ(current->score, 0);
+        EXPECT_EQ(current_record->score, 0);
     }
     setup_position(StartFen);
 }
@@ -264,7 +264,7 @@ TEST(Evaluation, Counterattack_Of_Five_Damps_The_Better_Side_To_75_Of_240) {
     ASSERT_GT(unscaled, 0);
     EXPECT_EQ(b.scale, 15 * 5);
     EXPECT_EQ(b.score, unscaled * 75 / 240);
-    EXPECT_EQ(current->score, b.score);
+    EXPECT_EQ(current_record->score, b.score);
     setup_position(StartFen);
 }
 
@@ -286,12 +286,12 @@ TEST(Evaluation, Breakdown_And_Evaluate_Leave_The_Same_Record) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(setup_position(fen), nullptr);
         evaluate();
-        std::memcpy(&by_evaluate, current, sizeof by_evaluate);
-        current->eval_key = 0;
+        std::memcpy(&by_evaluate, current_record, sizeof by_evaluate);
+        current_record->eval_key = 0;
         EvalBreakdown b{};
         evaluate_breakdown(b);
-        EXPECT_EQ(std::memcmp(&by_evaluate, current, sizeof by_evaluate), 0);
-        EXPECT_EQ(current->turn == White ? b.score : -b.score, current->score);
+        EXPECT_EQ(std::memcmp(&by_evaluate, current_record, sizeof by_evaluate), 0);
+        EXPECT_EQ(current_record->turn == White ? b.score : -b.score, current_record->score);
         // The terms add up to the accumulator.
         PackedScore sum = b.pst + b.pawns;
         for (int t = TermKnights; t < TermCount; t++) sum += b.term[t][White] + b.term[t][Black];

@@ -35,16 +35,16 @@ TEST(EvaluationCache, Second_Evaluate_Of_A_Record_Changes_Nothing) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(setup_position(fen), nullptr);
         evaluate();
-        EXPECT_EQ(current->eval_key, current->key);
-        std::memcpy(&first, current, sizeof first);
+        EXPECT_EQ(current_record->eval_key, current_record->key);
+        std::memcpy(&first, current_record, sizeof first);
         evaluate();
-        EXPECT_EQ(std::memcmp(&first, current, sizeof first), 0);
+        EXPECT_EQ(std::memcmp(&first, current_record, sizeof first), 0);
 
         // The second call does no work: what the record holds stays.
-        scribble_evaluation(current);
+        scribble_evaluation(current_record);
         evaluate();
-        EXPECT_EQ(current->score, 12345);
-        EXPECT_EQ(current->passed, 0x1234u);
+        EXPECT_EQ(current_record->score, 12345);
+        EXPECT_EQ(current_record->passed, 0x1234u);
     }
     setup_position(StartFen);
 }
@@ -55,11 +55,11 @@ TEST(EvaluationCache, Cleared_Eval_Key_Forces_A_Full_Evaluation) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(setup_position(fen), nullptr);
         evaluate();
-        std::memcpy(&first, current, sizeof first);
-        scribble_evaluation(current);
-        current->eval_key = 0;
+        std::memcpy(&first, current_record, sizeof first);
+        scribble_evaluation(current_record);
+        current_record->eval_key = 0;
         evaluate();
-        EXPECT_EQ(std::memcmp(&first, current, sizeof first), 0);
+        EXPECT_EQ(std::memcmp(&first, current_record, sizeof first), 0);
     }
     setup_position(StartFen);
 }
@@ -70,18 +70,18 @@ TEST(EvaluationCache, Evaluate_After_Compute_Attacks_Runs_In_Full) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(setup_position(fen), nullptr);
         evaluate();
-        std::memcpy(&first, current, sizeof first);
-        current->eval_key = current->key ^ 1;  // last evaluated for another position
-        scribble_evaluation(current);
+        std::memcpy(&first, current_record, sizeof first);
+        current_record->eval_key = current_record->key ^ 1;  // last evaluated for another position
+        scribble_evaluation(current_record);
         compute_attacks();
-        EXPECT_EQ(current->eval_key, 0u);
-        EXPECT_EQ(current->att[White], first.att[White]);
-        EXPECT_EQ(current->att[Black], first.att[Black]);
-        EXPECT_EQ(current->patt[White], first.patt[White]);
-        EXPECT_EQ(current->patt[Black], first.patt[Black]);
-        scribble_evaluation(current);
+        EXPECT_EQ(current_record->eval_key, 0u);
+        EXPECT_EQ(current_record->att[White], first.att[White]);
+        EXPECT_EQ(current_record->att[Black], first.att[Black]);
+        EXPECT_EQ(current_record->patt[White], first.patt[White]);
+        EXPECT_EQ(current_record->patt[Black], first.patt[Black]);
+        scribble_evaluation(current_record);
         evaluate();
-        EXPECT_EQ(std::memcmp(&first, current, sizeof first), 0);
+        EXPECT_EQ(std::memcmp(&first, current_record, sizeof first), 0);
     }
     setup_position(StartFen);
 }
@@ -92,9 +92,9 @@ TEST(EvaluationCache, Compute_Attacks_After_Evaluate_Changes_Nothing) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(setup_position(fen), nullptr);
         evaluate();
-        std::memcpy(&first, current, sizeof first);
+        std::memcpy(&first, current_record, sizeof first);
         compute_attacks();
-        EXPECT_EQ(std::memcmp(&first, current, sizeof first), 0);
+        EXPECT_EQ(std::memcmp(&first, current_record, sizeof first), 0);
     }
     setup_position(StartFen);
 }
@@ -104,7 +104,7 @@ TEST(EvaluationCache, Pawn_Hash_Entry_Equals_A_Fresh_Computation) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(setup_position(fen), nullptr);
         evaluate();
-        ASSERT_EQ(pawn_entry, pawn_slot(current->pawn_key));
+        ASSERT_EQ(pawn_entry, pawn_slot(current_record->pawn_key));
         const PawnEntry cached = *pawn_entry;
         std::memset(pawn_entry, 0, sizeof *pawn_entry);
         evaluate_pawns();
@@ -118,26 +118,26 @@ TEST(EvaluationCache, Positions_With_The_Same_Pawns_And_Kings_Share_The_Entry) {
     ASSERT_EQ(setup_position("r3k3/pp3ppp/8/8/8/8/PPP2PPP/4K2R w - - 0 1"), nullptr);
     evaluate();
     PawnEntry* const entry = pawn_entry;
-    const uint64_t pawn_key = current->pawn_key;
+    const uint64_t pawn_key = current_record->pawn_key;
 
     ASSERT_EQ(setup_position("4k1n1/pp3ppp/8/8/8/2B5/PPP2PPP/Q3K3 w - - 0 1"), nullptr);
-    EXPECT_EQ(current->pawn_key, pawn_key);
+    EXPECT_EQ(current_record->pawn_key, pawn_key);
     evaluate();
-    const int honest = current->positional;
+    const int honest = current_record->positional;
     EXPECT_EQ(pawn_entry, entry);
 
     // A hit is read, not recomputed: a planted change to the entry shows
     // (240 in both halves moves the blend by 240 at any phase).
     entry->score += pack(240, 240);
-    current->eval_key = 0;
+    current_record->eval_key = 0;
     evaluate();
-    EXPECT_EQ(current->positional, honest + 240);
+    EXPECT_EQ(current_record->positional, honest + 240);
 
     // A check word that differs is a miss, and the entry is filled again.
     entry->check ^= 1;
-    current->eval_key = 0;
+    current_record->eval_key = 0;
     evaluate();
-    EXPECT_EQ(entry->check, static_cast<uint32_t>(current->pawn_key));
-    EXPECT_EQ(current->positional, honest);
+    EXPECT_EQ(entry->check, static_cast<uint32_t>(current_record->pawn_key));
+    EXPECT_EQ(current_record->positional, honest);
     setup_position(StartFen);
 }

@@ -27,9 +27,9 @@ const char* const CommandFens[] = {
 // The score evaluate gives, from White's point of view.
 int white_view_score(const char* fen) {
     EXPECT_EQ(setup_position(fen), nullptr) << fen;
-    current->eval_key = 0;
+    current_record->eval_key = 0;
     evaluate();
-    const int score = current->turn == White ? current->score : -current->score;
+    const int score = current_record->turn == White ? current_record->score : -current_record->score;
     setup_position(StartFen);
     return score;
 }
@@ -95,20 +95,20 @@ TEST(EvalCommand, Leaves_The_Position_As_Evaluate_Leaves_It) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(setup_position(fen), nullptr);
         evaluate();
-        std::memcpy(&evaluated, current, sizeof evaluated);
+        std::memcpy(&evaluated, current_record, sizeof evaluated);
         std::memcpy(&board, &Board, sizeof board);
-        PositionRecord* const record = current;
-        const PawnEntry entry = *pawn_slot(current->pawn_key);
+        PositionRecord* const record = current_record;
+        const PawnEntry entry = *pawn_slot(current_record->pawn_key);
 
         testing::internal::CaptureStdout();
         eval_command();
         const std::string out = testing::internal::GetCapturedStdout();
 
         EXPECT_NE(out.find("Final evaluation: "), std::string::npos);
-        EXPECT_EQ(current, record);
-        EXPECT_EQ(std::memcmp(&evaluated, current, sizeof evaluated), 0);
+        EXPECT_EQ(current_record, record);
+        EXPECT_EQ(std::memcmp(&evaluated, current_record, sizeof evaluated), 0);
         EXPECT_EQ(std::memcmp(&board, &Board, sizeof board), 0);
-        EXPECT_EQ(std::memcmp(&entry, pawn_slot(current->pawn_key), sizeof entry), 0);
+        EXPECT_EQ(std::memcmp(&entry, pawn_slot(current_record->pawn_key), sizeof entry), 0);
     }
     setup_position(StartFen);
 }

@@ -34,8 +34,8 @@ struct Evaluated {
 
 Evaluated evaluate_current() {
     evaluate();
-    return {current->score, current->positional, current->scale, {current->att[0], current->att[1]},
-            {current->patt[0], current->patt[1]}, current->passed};
+    return {current_record->score, current_record->positional, current_record->scale, {current_record->att[0], current_record->att[1]},
+            {current_record->patt[0], current_record->patt[1]}, current_record->passed};
 }
 
 // Compares the evaluation of the position on the board with that of its
@@ -135,7 +135,7 @@ TEST(EvaluationSymmetry, Mirrored_Random_Placements_Evaluate_Alike) {
     while (checked < 4000) {
         const std::string fen = random_placement(rng);
         if (setup_position(fen.c_str())) continue;  // side not to move in check
-        if (current->material & UnusualMaterial) unusual++;
+        if (current_record->material & UnusualMaterial) unusual++;
         if ((Board.bb[White] | Board.bb[Black]) ==
             (Board.bb[WhiteKing] | Board.bb[BlackKing] | Board.bb[WhitePawn] | Board.bb[BlackPawn]))
             pawn_endings++;

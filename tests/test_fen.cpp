@@ -27,7 +27,7 @@ struct Snapshot {
         Snapshot s;
         std::memcpy(&s.board, &Board, sizeof Board);
         std::memcpy(&s.root, &PositionStack[0], sizeof s.root);
-        s.cur = current;
+        s.cur = current_record;
         s.count = history_count;
         s.first_key = KeyHistory[0];
         std::memcpy(s.rules, CastleRules, sizeof s.rules);
@@ -36,7 +36,7 @@ struct Snapshot {
     }
     bool unchanged() const {
         return std::memcmp(&board, &Board, sizeof Board) == 0 &&
-               std::memcmp(&root, &PositionStack[0], sizeof root) == 0 && cur == current &&
+               std::memcmp(&root, &PositionStack[0], sizeof root) == 0 && cur == current_record &&
                count == history_count && first_key == KeyHistory[0] &&
                std::memcmp(rules, CastleRules, sizeof rules) == 0 &&
                std::memcmp(castle_mask, CastleMask, sizeof castle_mask) == 0;
@@ -72,14 +72,14 @@ void expect_refused(const RefusalCase (&cases)[N]) {
 
 TEST(Fen, Start_Position_Fields) {
     load(StartFen);
-    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(current_record, PositionStack);
     EXPECT_EQ(history_count, 0);
-    EXPECT_EQ(current->turn, White);
-    EXPECT_EQ(current->castle_flags, 15);
-    EXPECT_EQ(current->ep_square, 0);
-    EXPECT_EQ(current->fifty, 0);
-    EXPECT_EQ(current->capture, 0);
-    EXPECT_EQ(current->material, 944779);
+    EXPECT_EQ(current_record->turn, White);
+    EXPECT_EQ(current_record->castle_flags, 15);
+    EXPECT_EQ(current_record->ep_square, 0);
+    EXPECT_EQ(current_record->fifty, 0);
+    EXPECT_EQ(current_record->capture, 0);
+    EXPECT_EQ(current_record->material, 944779);
     EXPECT_EQ(Board.square[C1], WhiteDarkBishop);
     EXPECT_EQ(Board.square[F8], BlackDarkBishop);
     EXPECT_EQ(Board.square[F1], WhiteLightBishop);
@@ -90,7 +90,7 @@ TEST(Fen, Start_Position_Fields) {
     EXPECT_EQ(Board.bb[Black], 0xFFFF000000000000ULL);
     EXPECT_EQ(Board.bb[WhitePawn], 0x000000000000FF00ULL);
     EXPECT_EQ(Board.bb[BlackRook], bit(A8) | bit(H8));
-    EXPECT_EQ(current->key, 0xFE20AB45636FFACDULL);
+    EXPECT_EQ(current_record->key, 0xFE20AB45636FFACDULL);
 }
 
 TEST(Fen, Bitboards_Material_Pst_And_Slider_Sets_Follow_The_Squares) {
@@ -118,12 +118,12 @@ TEST(Fen, Bitboards_Material_Pst_And_Slider_Sets_Follow_The_Squares) {
             if (c >= WhiteLightBishop && c <= BlackDarkBishop) expected = bishop_attacks(sq, occ);
             if (c == WhiteRook || c == BlackRook) expected = rook_attacks(sq, occ);
             if (c == WhiteQueen || c == BlackQueen) expected = queen_attacks(sq, occ);
-            EXPECT_EQ(current->slider_att[sq], expected) << sq;
+            EXPECT_EQ(current_record->slider_att[sq], expected) << sq;
         }
         EXPECT_EQ(Board.bb[White], colour[White]);
         EXPECT_EQ(Board.bb[Black], colour[Black]);
-        EXPECT_EQ(current->material, material);
-        EXPECT_EQ(current->pst, pst);
+        EXPECT_EQ(current_record->material, material);
+        EXPECT_EQ(current_record->pst, pst);
     }
 }
 
@@ -140,7 +140,7 @@ TEST(Fen, Castling_Field_Letters_Are_Read_In_Any_Order) {
         const std::string fen = std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1";
         SCOPED_TRACE(fen);
         load(fen.c_str());
-        EXPECT_EQ(current->castle_flags, c.flags);
+        EXPECT_EQ(current_record->castle_flags, c.flags);
     }
 }
 
@@ -161,7 +161,7 @@ TEST(Fen, Castling_Rights_Without_King_And_Rook_At_Home_Are_Dropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         load(c.fen);
-        EXPECT_EQ(current->castle_flags, c.flags);
+        EXPECT_EQ(current_record->castle_flags, c.flags);
     }
 }
 
@@ -199,13 +199,13 @@ TEST(Fen, EnPassant_Square_Kept_Only_When_A_Pawn_Can_Capture_There) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         load(c.fen);
-        EXPECT_EQ(current->ep_square, c.ep_square);
+        EXPECT_EQ(current_record->ep_square, c.ep_square);
         // No EpKey unless the square was kept.
-        uint64_t k = PieceKey[0][0] ^ CastleKey[current->castle_flags] ^ (current->turn ? TurnKey : 0);
+        uint64_t k = PieceKey[0][0] ^ CastleKey[current_record->castle_flags] ^ (current_record->turn ? TurnKey : 0);
         for (int sq = 0; sq < 64; sq++)
             if (Board.square[sq]) k ^= PieceKey[Board.square[sq]][sq];
         if (c.ep_square) k ^= EpKey[c.ep_square & 7];
-        EXPECT_EQ(current->key, k);
+        EXPECT_EQ(current_record->key, k);
     }
 }
 
@@ -230,16 +230,16 @@ TEST(Fen, Piece_Counts_Beyond_The_Material_Table_Set_UnusualMaterial) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         load(c.fen);
-        EXPECT_EQ((current->material & UnusualMaterial) != 0, c.unusual);
+        EXPECT_EQ((current_record->material & UnusualMaterial) != 0, c.unusual);
         int32_t sum = 0;
         for (int sq = 0; sq < 64; sq++) sum += MaterialWeight[Board.square[sq]];
-        EXPECT_EQ(current->material & ~UnusualMaterial, sum);
+        EXPECT_EQ(current_record->material & ~UnusualMaterial, sum);
     }
 }
 
 TEST(Fen, Halfmove_Clock_Is_Not_Read) {
     load("4k3/8/8/8/8/8/8/R3K3 w Q - 45 80");
-    EXPECT_EQ(current->fifty, 0);
+    EXPECT_EQ(current_record->fifty, 0);
 }
 
 TEST(Fen, Missing_Trailing_Fields_Default) {
@@ -259,9 +259,9 @@ TEST(Fen, Missing_Trailing_Fields_Default) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         load(c.fen);
-        EXPECT_EQ(current->turn, c.turn);
-        EXPECT_EQ(current->castle_flags, c.castle_flags);
-        EXPECT_EQ(current->ep_square, 0);
+        EXPECT_EQ(current_record->turn, c.turn);
+        EXPECT_EQ(current_record->castle_flags, c.castle_flags);
+        EXPECT_EQ(current_record->ep_square, 0);
         EXPECT_EQ(Board.square[E1], WhiteKing);
     }
 }
@@ -339,10 +339,10 @@ TEST(Fen, Well_Formed_Fields_Are_Accepted_With_Any_Blanks_Between_Them) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         load(c.fen);
-        EXPECT_EQ(current->turn, c.turn);
-        EXPECT_EQ(current->castle_flags, c.castle_flags);
-        EXPECT_EQ(current->ep_square, c.ep_square);
-        EXPECT_EQ(current->fifty, 0);
+        EXPECT_EQ(current_record->turn, c.turn);
+        EXPECT_EQ(current_record->castle_flags, c.castle_flags);
+        EXPECT_EQ(current_record->ep_square, c.ep_square);
+        EXPECT_EQ(current_record->fifty, 0);
     }
 }
 
@@ -407,9 +407,9 @@ TEST(Fen, Setup_Clears_The_Whole_Root_Record) {
     PositionStack[0].moves[5] = 99;
     PositionStack[0].slider_att[E4] = ~0ULL;  // a square that holds no slider after the next setup
     history_count = 17;
-    current = PositionStack + 3;
+    current_record = PositionStack + 3;
     load("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(current_record, PositionStack);
     EXPECT_EQ(history_count, 0);
     EXPECT_EQ(PositionStack[0].eval_key, 0u);
     EXPECT_EQ(PositionStack[0].killer[0], 0);

@@ -85,7 +85,7 @@ void restore_idle_state() {
     benchmark_running = 0;
     best_changed = best_stable = easy_move = score_dropped = 0;
     iteration_time = 0;
-    nodes = 0;
+    node_count = 0;
 }
 
 }  // namespace
@@ -156,9 +156,9 @@ TEST(TimeTests, A_Stop_Request_Or_The_Node_Limit_Ends_Any_Search) {
         SCOPED_TRACE(in_search);
         set_up(infinite_search);
         search_limits.nodes = 1000;
-        nodes = 999;
+        node_count = 999;
         EXPECT_FALSE(poll_ends_search(in_search));
-        nodes = 1000;
+        node_count = 1000;
         EXPECT_TRUE(poll_ends_search(in_search));
     }
     restore_idle_state();

@@ -79,7 +79,7 @@ TEST(IsLegal, Accepts_Exactly_The_Generated_Moves_After_Random_Play) {
     int positions = 0;
     for_random_positions(varied_fens(), 3, 80, 5, [&] {
         compute_attacks();
-        const int c = current->turn;
+        const int c = current_record->turn;
         uint32_t list[MoveListSize];
         uint32_t* end = king_attacked(c) ? gen_evasions(list) : gen_quiets(gen_captures(Board.bb[c ^ 1], list));
         const std::vector<int> generated = moves_of(list, end);

@@ -23,9 +23,9 @@ void load(const char* fen) { ASSERT_EQ(setup_position(fen), nullptr) << fen; }
 
 // key and pawn_key of the loaded position by their definitions.
 uint64_t key_by_definition() {
-    uint64_t k = PieceKey[0][0] ^ CastleKey[current->castle_flags];
-    if (current->turn == Black) k ^= TurnKey;
-    if (current->ep_square) k ^= EpKey[current->ep_square & 7];
+    uint64_t k = PieceKey[0][0] ^ CastleKey[current_record->castle_flags];
+    if (current_record->turn == Black) k ^= TurnKey;
+    if (current_record->ep_square) k ^= EpKey[current_record->ep_square & 7];
     for (int sq = 0; sq < 64; sq++)
         if (Board.square[sq]) k ^= PieceKey[Board.square[sq]][sq];
     return k;
@@ -63,9 +63,9 @@ TEST(Keys, Tables_Are_Filled_Turn_Then_EnPassant_Then_Castling_Then_Pieces_Row_B
 
 TEST(Keys, Start_Position_Keys) {
     load(StartFen);
-    EXPECT_EQ(current->key, 0xFE20AB45636FFACDULL);
-    EXPECT_EQ(current->pawn_key, 0x4B358568C14328A4ULL);
-    EXPECT_EQ(KeyHistory[0], current->key);
+    EXPECT_EQ(current_record->key, 0xFE20AB45636FFACDULL);
+    EXPECT_EQ(current_record->pawn_key, 0x4B358568C14328A4ULL);
+    EXPECT_EQ(KeyHistory[0], current_record->key);
 }
 
 TEST(Keys, Setup_Gives_The_Keys_Of_Their_Definition) {
@@ -80,17 +80,17 @@ TEST(Keys, Setup_Gives_The_Keys_Of_Their_Definition) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         load(fen);
-        EXPECT_EQ(current->key, key_by_definition());
-        EXPECT_EQ(current->pawn_key, pawn_key_by_definition());
+        EXPECT_EQ(current_record->key, key_by_definition());
+        EXPECT_EQ(current_record->pawn_key, pawn_key_by_definition());
     }
 }
 
 TEST(Keys, Light_And_Dark_Square_Bishops_Use_Their_Own_Rows) {
     // Bishop c1 is dark, d1 light: moving the same letter one file changes the row.
     load("4k3/8/8/8/8/8/8/2B1K3 w - - 0 1");
-    const uint64_t dark = current->key;
+    const uint64_t dark = current_record->key;
     load("4k3/8/8/8/8/8/8/3BK3 w - - 0 1");
-    const uint64_t light = current->key;
+    const uint64_t light = current_record->key;
     EXPECT_EQ(dark ^ light, PieceKey[WhiteDarkBishop][C1] ^ PieceKey[WhiteLightBishop][D1]);
 }
 
@@ -104,29 +104,29 @@ TEST(Keys, Black_To_Move_Differs_By_Exactly_The_Turn_Key) {
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair[0]);
         load(pair[0]);
-        const uint64_t white_key = current->key, white_pawn_key = current->pawn_key;
+        const uint64_t white_key = current_record->key, white_pawn_key = current_record->pawn_key;
         load(pair[1]);
-        EXPECT_EQ(current->key ^ white_key, TurnKey);
-        EXPECT_EQ(current->pawn_key, white_pawn_key);
+        EXPECT_EQ(current_record->key ^ white_key, TurnKey);
+        EXPECT_EQ(current_record->pawn_key, white_pawn_key);
     }
 }
 
 TEST(Keys, Position_Without_Castling_Rights_Still_Holds_Castle_Entry_Zero) {
     load("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1");
-    const uint64_t none = current->key;
+    const uint64_t none = current_record->key;
     uint64_t pieces = PieceKey[0][0];
     for (int sq = 0; sq < 64; sq++)
         if (Board.square[sq]) pieces ^= PieceKey[Board.square[sq]][sq];
     EXPECT_EQ(none, pieces ^ CastleKey[0]);
     load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    EXPECT_EQ(current->key ^ none, CastleKey[15] ^ CastleKey[0]);
+    EXPECT_EQ(current_record->key ^ none, CastleKey[15] ^ CastleKey[0]);
 }
 
 TEST(Keys, EnPassant_Square_Adds_The_Key_Of_Its_File) {
     // White pawn e5 next to the black pawn that has just reached d5.
     load("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3");
-    ASSERT_EQ(current->ep_square, D6);
-    const uint64_t with_ep = current->key;
+    ASSERT_EQ(current_record->ep_square, D6);
+    const uint64_t with_ep = current_record->key;
     load("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3");
-    EXPECT_EQ(with_ep ^ current->key, EpKey[3]);
+    EXPECT_EQ(with_ep ^ current_record->key, EpKey[3]);
 }

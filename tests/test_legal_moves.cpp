@@ -10,7 +10,7 @@ namespace {
 
 // The enemy pieces that attack the king of the side to move.
 Bitboard reference_checkers() {
-    const int c = current->turn;
+    const int c = current_record->turn;
     const int k = king_square(c);
     Bitboard found = 0;
     for (int sq = 0; sq < 64; sq++)
@@ -30,7 +30,7 @@ Coverage check_generators(const std::vector<const char*>& fens, int games, int p
     Coverage seen;
     for_random_positions(fens, games, plies, seed, [&] {
         const std::vector<int> reference = reference_legal_moves();
-        const int c = current->turn;
+        const int c = current_record->turn;
 
         // gen_legal: exactly the legal moves, each in the notation the
         // position command reads back.
@@ -66,7 +66,7 @@ Coverage check_generators(const std::vector<const char*>& fens, int games, int p
             if (!reference_in_check(c)) generated_legal.push_back(m);
             undo_move(m);
         }
-        const int ep = current->ep_square;
+        const int ep = current_record->ep_square;
         const bool ep_omitted = check && reference_checkers() != (ep ? bit(ep ^ 8) : 0);
         std::vector<int> expected;
         for (int m : reference) {

@@ -29,11 +29,11 @@ Recomputed recompute() {
     static BoardState saved_board;
     std::memcpy(&saved_root, &PositionStack[0], sizeof saved_root);
     std::memcpy(&saved_board, &Board, sizeof Board);
-    PositionRecord* const saved_current = current;
+    PositionRecord* const saved_current = current_record;
     const int32_t saved_count = history_count;
     const uint64_t saved_first_key = KeyHistory[0];
 
-    const uint8_t turn = current->turn, castle_flags = current->castle_flags, ep_square = current->ep_square;
+    const uint8_t turn = current_record->turn, castle_flags = current_record->castle_flags, ep_square = current_record->ep_square;
     std::memset(&PositionStack[0], 0, sizeof PositionStack[0]);
     PositionStack[0].turn = turn;
     PositionStack[0].castle_flags = castle_flags;
@@ -50,7 +50,7 @@ Recomputed recompute() {
 
     std::memcpy(&PositionStack[0], &saved_root, sizeof saved_root);
     std::memcpy(&Board, &saved_board, sizeof Board);
-    current = saved_current;
+    current_record = saved_current;
     history_count = saved_count;
     KeyHistory[0] = saved_first_key;
     return r;
@@ -61,19 +61,19 @@ bool is_slider(int code) { return code >= WhiteLightBishop && code <= BlackQueen
 // The incremental fields of the current record equal a recomputation.
 void expect_matches_recomputation() {
     const Recomputed r = recompute();
-    EXPECT_EQ(current->key, r.key);
-    EXPECT_EQ(current->pawn_key, r.pawn_key);
-    EXPECT_EQ(current->material, r.material);
-    EXPECT_EQ(current->pst, r.pst);
+    EXPECT_EQ(current_record->key, r.key);
+    EXPECT_EQ(current_record->pawn_key, r.pawn_key);
+    EXPECT_EQ(current_record->material, r.material);
+    EXPECT_EQ(current_record->pst, r.pst);
     for (int c = 0; c < 16; c++) EXPECT_EQ(Board.bb[c], r.bb[c]) << "bitboard " << c;
     for (int sq = 0; sq < 64; sq++)
         if (is_slider(Board.square[sq])) {
-            EXPECT_EQ(current->slider_att[sq], r.slider_att[sq]) << "slider on " << sq;
+            EXPECT_EQ(current_record->slider_att[sq], r.slider_att[sq]) << "slider on " << sq;
         }
-    EXPECT_EQ(KeyHistory[history_count], current->key);
+    EXPECT_EQ(KeyHistory[history_count], current_record->key);
     // A castling right stays only while its king and its rook are at home.
     for (int i = 0; i < 4; i++)
-        if (current->castle_flags & (1 << i)) {
+        if (current_record->castle_flags & (1 << i)) {
             EXPECT_EQ(Board.square[CastleRules[i].king_from], (i & 1) | WhiteKing) << "right " << i;
             EXPECT_EQ(Board.square[CastleRules[i].rook_from], (i & 1) | WhiteRook) << "right " << i;
         }
@@ -103,16 +103,16 @@ void play_and_take_back(const std::vector<std::string>& tokens) {
     for (const std::string& t : tokens) {
         SCOPED_TRACE("make " + t);
         if (t == "null") {
-            ASSERT_FALSE(king_attacked(current->turn)) << "null move in check";
+            ASSERT_FALSE(king_attacked(current_record->turn)) << "null move in check";
         } else {
             ASSERT_TRUE(is_legal_here(move_from_text(t.c_str()))) << "not a legal move";
         }
         Saved s;
         std::memcpy(&s.board, &Board, sizeof Board);
-        std::memcpy(&s.record, current, sizeof s.record);
-        s.cur = current;
+        std::memcpy(&s.record, current_record, sizeof s.record);
+        s.cur = current_record;
         s.count = history_count;
-        const uint64_t nodes_before = nodes;
+        const uint64_t nodes_before = node_count;
         if (t == "null") {
             s.move = -1;
             do_null();
@@ -121,17 +121,17 @@ void play_and_take_back(const std::vector<std::string>& tokens) {
             ASSERT_NE(s.move, 0);
             const int pc = Board.square[move_from(s.move)];
             ASSERT_NE(pc, 0) << "no piece on the from-square";
-            ASSERT_EQ(pc & 1, current->turn) << "not the side to move";
+            ASSERT_EQ(pc & 1, current_record->turn) << "not the side to move";
             const int v = Board.square[move_to(s.move)];
             // (A Chess960 castling king may land on its rook or stay where it is.)
             ASSERT_TRUE(is_castle(s.move) || v == 0 || ((v & 1) != (pc & 1) && v < WhiteKing)) << "bad capture";
             do_move(s.move);
         }
         saved.push_back(s);
-        EXPECT_EQ(current, s.cur + 1);
+        EXPECT_EQ(current_record, s.cur + 1);
         EXPECT_EQ(history_count, s.count + 1);
-        EXPECT_EQ(nodes, nodes_before + 1);
-        EXPECT_EQ(current->turn, s.record.turn ^ 1);
+        EXPECT_EQ(node_count, nodes_before + 1);
+        EXPECT_EQ(current_record->turn, s.record.turn ^ 1);
         expect_matches_recomputation();
     }
     while (!saved.empty()) {
@@ -141,10 +141,10 @@ void play_and_take_back(const std::vector<std::string>& tokens) {
             undo_null();
         else
             undo_move(s.move);
-        EXPECT_EQ(current, s.cur);
+        EXPECT_EQ(current_record, s.cur);
         EXPECT_EQ(history_count, s.count);
         EXPECT_EQ(std::memcmp(&Board, &s.board, sizeof Board), 0) << "board not restored";
-        EXPECT_EQ(std::memcmp(current, &s.record, sizeof s.record), 0) << "record changed";
+        EXPECT_EQ(std::memcmp(current_record, &s.record, sizeof s.record), 0) << "record changed";
         saved.pop_back();
     }
 }
@@ -251,23 +251,23 @@ TEST(MakeMove, Chess960_Castling_Keeps_Every_Field_Equal_To_A_Recomputation) {
 
 TEST(MakeMove, Double_Step_Sets_EnPassant_Only_When_An_Enemy_Pawn_Can_Take) {
     load(StartFen);
-    const uint64_t start_key = current->key;
+    const uint64_t start_key = current_record->key;
     do_move(move_from_text("e2e4"));
-    EXPECT_EQ(current->ep_square, 0);
-    EXPECT_EQ(current->key, start_key ^ PieceKey[WhitePawn][E2] ^ PieceKey[WhitePawn][E4] ^ TurnKey);
-    EXPECT_EQ(current->fifty, 0);
+    EXPECT_EQ(current_record->ep_square, 0);
+    EXPECT_EQ(current_record->key, start_key ^ PieceKey[WhitePawn][E2] ^ PieceKey[WhitePawn][E4] ^ TurnKey);
+    EXPECT_EQ(current_record->fifty, 0);
 
     load("rnbqkbnr/ppp1pppp/8/8/3p4/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    const uint64_t before = current->key;
+    const uint64_t before = current_record->key;
     do_move(move_from_text("e2e4"));
-    EXPECT_EQ(current->ep_square, E3);
-    EXPECT_EQ(current->key, before ^ PieceKey[WhitePawn][E2] ^ PieceKey[WhitePawn][E4] ^ TurnKey ^ EpKey[4]);
+    EXPECT_EQ(current_record->ep_square, E3);
+    EXPECT_EQ(current_record->key, before ^ PieceKey[WhitePawn][E2] ^ PieceKey[WhitePawn][E4] ^ TurnKey ^ EpKey[4]);
     expect_matches_recomputation();
     // The next move takes the file key out again.
-    const uint64_t with_ep = current->key;
+    const uint64_t with_ep = current_record->key;
     do_move(move_from_text("g8f6"));
-    EXPECT_EQ(current->ep_square, 0);
-    EXPECT_EQ(current->key, with_ep ^ PieceKey[BlackKnight][G8] ^ PieceKey[BlackKnight][F6] ^ TurnKey ^ EpKey[4]);
+    EXPECT_EQ(current_record->ep_square, 0);
+    EXPECT_EQ(current_record->key, with_ep ^ PieceKey[BlackKnight][G8] ^ PieceKey[BlackKnight][F6] ^ TurnKey ^ EpKey[4]);
     expect_matches_recomputation();
 }
 
@@ -278,11 +278,11 @@ TEST(MakeMove, EnPassant_Capture_Removes_The_Pawn_Behind_And_Records_No_Capture)
     const int move = move_from_text("d4e3");
     ASSERT_EQ(move & 0xF000, MoveEnPassant);
     do_move(move);
-    EXPECT_EQ(current->capture, 0);
+    EXPECT_EQ(current_record->capture, 0);
     EXPECT_EQ(Board.square[E4], 0);
     EXPECT_EQ(Board.square[E3], BlackPawn);
     EXPECT_EQ(Board.bb[WhitePawn] & bit(E4), 0u);
-    EXPECT_EQ(current->fifty, 0);
+    EXPECT_EQ(current_record->fifty, 0);
     EXPECT_EQ(popcount(Board.bb[WhitePawn]), 7);
     expect_matches_recomputation();
     undo_move(move);
@@ -295,8 +295,8 @@ TEST(MakeMove, Capture_Records_The_Captured_Code_And_Unmake_Puts_It_Back) {
     const BoardState board = Board;
     const int move = move_from_text("d1d5");
     do_move(move);
-    EXPECT_EQ(current->capture, BlackRook);
-    EXPECT_EQ(current->fifty, 0);
+    EXPECT_EQ(current_record->capture, BlackRook);
+    EXPECT_EQ(current_record->fifty, 0);
     EXPECT_EQ(Board.square[D5], WhiteQueen);
     undo_move(move);
     EXPECT_EQ(Board.square[D5], BlackRook);
@@ -309,25 +309,25 @@ TEST(MakeMove, Fifty_Counts_Quiet_Piece_Moves_And_Resets_On_Pawn_Moves_Captures_
     int fifty = 0;
     for (const char* m : moves) {
         do_move(move_from_text(m));
-        EXPECT_EQ(current->fifty, ++fifty) << m;
+        EXPECT_EQ(current_record->fifty, ++fifty) << m;
     }
     const int castle = move_from_text("e1g1");
     ASSERT_EQ(castle & 0xF000, MoveCastle);
     do_move(castle);
-    EXPECT_EQ(current->fifty, 0);
+    EXPECT_EQ(current_record->fifty, 0);
     EXPECT_EQ(Board.square[H1], 0);
     EXPECT_EQ(Board.square[F1], WhiteRook);
     EXPECT_EQ(Board.square[G1], WhiteKing);
     EXPECT_EQ(Board.square[E1], 0);
-    EXPECT_EQ(current->castle_flags, BlackKingSide | BlackQueenSide);
+    EXPECT_EQ(current_record->castle_flags, BlackKingSide | BlackQueenSide);
     expect_matches_recomputation();
     do_move(move_from_text("b8c6"));
-    EXPECT_EQ(current->fifty, 1);
+    EXPECT_EQ(current_record->fifty, 1);
     do_move(move_from_text("a2a3"));
-    EXPECT_EQ(current->fifty, 0);
+    EXPECT_EQ(current_record->fifty, 0);
     do_move(move_from_text("c6b4"));
     do_move(move_from_text("a3b4"));
-    EXPECT_EQ(current->fifty, 0);
+    EXPECT_EQ(current_record->fifty, 0);
 }
 
 TEST(MakeMove, Castling_Rights_Follow_The_Squares_Moved_From_And_To) {
@@ -351,18 +351,18 @@ TEST(MakeMove, Castling_Rights_Follow_The_Squares_Moved_From_And_To) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
         load(c.fen);
         do_move(move_from_text(c.move));
-        EXPECT_EQ(current->castle_flags, c.flags);
+        EXPECT_EQ(current_record->castle_flags, c.flags);
         expect_matches_recomputation();
     }
 }
 
 TEST(MakeMove, Quiet_King_Move_Changes_The_Key_By_Both_Castle_Entries) {
     load(Castling);
-    const uint64_t before = current->key;
+    const uint64_t before = current_record->key;
     do_move(move_from_text("e1f1"));
-    EXPECT_EQ(current->key,
+    EXPECT_EQ(current_record->key,
               before ^ PieceKey[WhiteKing][E1] ^ PieceKey[WhiteKing][F1] ^ CastleKey[15] ^ CastleKey[10] ^ TurnKey);
-    EXPECT_EQ(current->pawn_key, PositionStack[0].pawn_key ^ PieceKey[WhiteKing][E1] ^ PieceKey[WhiteKing][F1]);
+    EXPECT_EQ(current_record->pawn_key, PositionStack[0].pawn_key ^ PieceKey[WhiteKing][E1] ^ PieceKey[WhiteKing][F1]);
 }
 
 TEST(MakeMove, Castling_Moves_The_Rook_Of_Each_Corner) {
@@ -385,7 +385,7 @@ TEST(MakeMove, Castling_Moves_The_Rook_Of_Each_Corner) {
         do_move(move);
         EXPECT_EQ(Board.square[c.rook_from], 0);
         EXPECT_EQ(Board.square[c.rook_to], c.rook);
-        EXPECT_EQ(current->slider_att[c.rook_to], rook_attacks(c.rook_to, occupancy()));
+        EXPECT_EQ(current_record->slider_att[c.rook_to], rook_attacks(c.rook_to, occupancy()));
         expect_matches_recomputation();
         undo_move(move);
         EXPECT_EQ(std::memcmp(&Board, &board, sizeof Board), 0);
@@ -421,7 +421,7 @@ TEST(MakeMove, Promotion_Flags_The_Third_Queen_And_The_Second_Bishop_Of_A_Colour
         for (const std::string& t : split(c.moves)) {
             SCOPED_TRACE(t);
             do_move(move_from_text(t.c_str()));
-            EXPECT_EQ((current->material & UnusualMaterial) != 0, c.unusual_after[i]);
+            EXPECT_EQ((current_record->material & UnusualMaterial) != 0, c.unusual_after[i]);
             expect_matches_recomputation();
             i++;
         }
@@ -431,48 +431,48 @@ TEST(MakeMove, Promotion_Flags_The_Third_Queen_And_The_Second_Bishop_Of_A_Colour
 TEST(MakeMove, Null_Move_Passes_And_Takes_Back_Without_A_Trace) {
     load("rnbqkbnr/ppp1pppp/8/8/3p4/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     do_move(move_from_text("e2e4"));
-    ASSERT_EQ(current->ep_square, E3);
-    current->score = 123;
-    current->positional = -45;
-    current->att[White] = 0x1111;
-    current->att[Black] = 0x2222;
-    current->patt[White] = 0x3333;
-    current->patt[Black] = 0x4444;
-    current->passed = 0x5555;
-    current->scale = 200;
+    ASSERT_EQ(current_record->ep_square, E3);
+    current_record->score = 123;
+    current_record->positional = -45;
+    current_record->att[White] = 0x1111;
+    current_record->att[Black] = 0x2222;
+    current_record->patt[White] = 0x3333;
+    current_record->patt[Black] = 0x4444;
+    current_record->passed = 0x5555;
+    current_record->scale = 200;
     const BoardState board = Board;
-    PositionRecord* const parent = current;
+    PositionRecord* const parent = current_record;
     const int32_t count = history_count;
-    const uint64_t nodes_before = nodes;
+    const uint64_t nodes_before = node_count;
     PositionStack[2].eval_key = 0x77;
 
     do_null();
-    EXPECT_EQ(current, parent + 1);
+    EXPECT_EQ(current_record, parent + 1);
     EXPECT_EQ(history_count, count + 1);
-    EXPECT_EQ(nodes, nodes_before + 1);
-    EXPECT_EQ(current->key, parent->key ^ TurnKey ^ EpKey[4]);
-    EXPECT_EQ(KeyHistory[history_count], current->key);
-    EXPECT_EQ(current->pawn_key, parent->pawn_key);
-    EXPECT_EQ(current->turn, White);
-    EXPECT_EQ(current->ep_square, 0);
-    EXPECT_EQ(current->fifty, 0);
-    EXPECT_EQ(current->capture, 0);
-    EXPECT_EQ(current->castle_flags, parent->castle_flags);
-    EXPECT_EQ(current->material, parent->material);
-    EXPECT_EQ(current->pst, parent->pst);
-    EXPECT_EQ(current->eval_key, 0u);
-    EXPECT_EQ(current->score, -123);
-    EXPECT_EQ(current->positional, 45);
-    EXPECT_EQ(current->att[White], 0x1111u);
-    EXPECT_EQ(current->att[Black], 0x2222u);
-    EXPECT_EQ(current->patt[White], 0x3333u);
-    EXPECT_EQ(current->patt[Black], 0x4444u);
-    EXPECT_EQ(current->passed, 0x5555u);
-    EXPECT_EQ(current->scale, 200);
+    EXPECT_EQ(node_count, nodes_before + 1);
+    EXPECT_EQ(current_record->key, parent->key ^ TurnKey ^ EpKey[4]);
+    EXPECT_EQ(KeyHistory[history_count], current_record->key);
+    EXPECT_EQ(current_record->pawn_key, parent->pawn_key);
+    EXPECT_EQ(current_record->turn, White);
+    EXPECT_EQ(current_record->ep_square, 0);
+    EXPECT_EQ(current_record->fifty, 0);
+    EXPECT_EQ(current_record->capture, 0);
+    EXPECT_EQ(current_record->castle_flags, parent->castle_flags);
+    EXPECT_EQ(current_record->material, parent->material);
+    EXPECT_EQ(current_record->pst, parent->pst);
+    EXPECT_EQ(current_record->eval_key, 0u);
+    EXPECT_EQ(current_record->score, -123);
+    EXPECT_EQ(current_record->positional, 45);
+    EXPECT_EQ(current_record->att[White], 0x1111u);
+    EXPECT_EQ(current_record->att[Black], 0x2222u);
+    EXPECT_EQ(current_record->patt[White], 0x3333u);
+    EXPECT_EQ(current_record->patt[Black], 0x4444u);
+    EXPECT_EQ(current_record->passed, 0x5555u);
+    EXPECT_EQ(current_record->scale, 200);
     expect_matches_recomputation();
 
     undo_null();
-    EXPECT_EQ(current, parent);
+    EXPECT_EQ(current_record, parent);
     EXPECT_EQ(history_count, count);
     EXPECT_EQ(std::memcmp(&Board, &board, sizeof Board), 0);
 }
@@ -521,10 +521,10 @@ PlayCounts random_play(const std::vector<const char*>& fens, int games, int max_
                 const int n = gen_legal(legal);
                 Saved s;
                 std::memcpy(&s.board, &Board, sizeof Board);
-                std::memcpy(&s.record, current, sizeof s.record);
-                s.cur = current;
+                std::memcpy(&s.record, current_record, sizeof s.record);
+                s.cur = current_record;
                 s.count = history_count;
-                const bool in_check = king_attacked(current->turn);
+                const bool in_check = king_attacked(current_record->turn);
                 if (!in_check && rng.next(16) == 0) {
                     s.move = -1;
                     do_null();
@@ -539,7 +539,7 @@ PlayCounts random_play(const std::vector<const char*>& fens, int games, int max_
                 }
                 counts.plies++;
                 saved.push_back(s);
-                EXPECT_EQ(current, s.cur + 1);
+                EXPECT_EQ(current_record, s.cur + 1);
                 EXPECT_EQ(history_count, s.count + 1);
                 expect_matches_recomputation();
                 if (::testing::Test::HasFailure()) {
@@ -555,10 +555,10 @@ PlayCounts random_play(const std::vector<const char*>& fens, int games, int max_
                     undo_null();
                 else
                     undo_move(s.move);
-                EXPECT_EQ(current, s.cur);
+                EXPECT_EQ(current_record, s.cur);
                 EXPECT_EQ(history_count, s.count);
                 EXPECT_EQ(std::memcmp(&Board, &s.board, sizeof Board), 0) << "board not restored";
-                EXPECT_EQ(std::memcmp(current, &s.record, sizeof s.record), 0) << "record changed";
+                EXPECT_EQ(std::memcmp(current_record, &s.record, sizeof s.record), 0) << "record changed";
                 saved.pop_back();
             }
         }

@@ -40,15 +40,15 @@ const MaterialCase MaterialCases[] = {
 
 TEST(MaterialTable, Start_Position_Index_Is_944779) {
     ASSERT_EQ(setup_position(StartFen), nullptr);
-    EXPECT_EQ(current->material, 944779);
+    EXPECT_EQ(current_record->material, 944779);
 }
 
 TEST(MaterialTable, Entries_Follow_The_Balance_Phase_And_Scale_Rules) {
     for (const MaterialCase& c : MaterialCases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(setup_position(c.fen), nullptr);
-        ASSERT_EQ(current->material & UnusualMaterial, 0);
-        const uint32_t e = MaterialTable[current->material & MaterialIndexMask];
+        ASSERT_EQ(current_record->material & UnusualMaterial, 0);
+        const uint32_t e = MaterialTable[current_record->material & MaterialIndexMask];
         EXPECT_EQ(material_score(e), c.score);
         EXPECT_EQ(material_phase(e), c.phase);
         EXPECT_EQ(material_white_scale(e), c.white_scale);
@@ -59,7 +59,7 @@ TEST(MaterialTable, Entries_Follow_The_Balance_Phase_And_Scale_Rules) {
 
 TEST(MaterialTable, Bare_Kings_Are_Index_Zero) {
     ASSERT_EQ(setup_position("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), nullptr);
-    EXPECT_EQ(current->material, 0);
+    EXPECT_EQ(current_record->material, 0);
     EXPECT_EQ(MaterialTable[0], 0u);
     setup_position(StartFen);
 }
@@ -81,7 +81,7 @@ TEST(MaterialTable, Largest_Index_Is_A_Filled_Entry) {
 TEST(MaterialTable, Pawn_Credit_Truncates_Toward_Zero) {
     // One pawn down at phase 2: 10 * 238 * -1 / 24 = -99.17, truncated to -99.
     ASSERT_EQ(setup_position("4k3/pp6/8/8/8/8/P7/4K1N1 w - - 0 1"), nullptr);
-    const uint32_t e = MaterialTable[current->material & MaterialIndexMask];
+    const uint32_t e = MaterialTable[current_record->material & MaterialIndexMask];
     EXPECT_EQ(material_phase(e), 1);
     EXPECT_EQ(material_score(e), 226);  // flooring would give 225
     setup_position(StartFen);

@@ -98,13 +98,13 @@ TEST(Perft, Leaves_The_Position_As_It_Was) {
     ASSERT_EQ(setup_position(Kiwipete), nullptr);
     BoardState board_before;
     std::memcpy(&board_before, &Board, sizeof Board);
-    const uint64_t key = current->key;
-    const PositionRecord* const record = current;
+    const uint64_t key = current_record->key;
+    const PositionRecord* const record = current_record;
     const int count = history_count;
     EXPECT_EQ(perft(3), 97862u);
     EXPECT_EQ(std::memcmp(&board_before, &Board, sizeof Board), 0);
-    EXPECT_EQ(current, record);
-    EXPECT_EQ(current->key, key);
+    EXPECT_EQ(current_record, record);
+    EXPECT_EQ(current_record->key, key);
     EXPECT_EQ(history_count, count);
 }
 
@@ -118,14 +118,14 @@ TEST(Perft, Depth_Zero_Counts_The_Position_Itself) {
 TEST(Perft, Makes_No_Move_From_The_Last_Stack_Record) {
     ASSERT_EQ(setup_position(StartFen), nullptr);
     PositionStack[LastStackIndex - 2] = PositionStack[0];
-    current = &PositionStack[LastStackIndex - 2];
+    current_record = &PositionStack[LastStackIndex - 2];
     EXPECT_EQ(perft(2), 400u);  // its last moves are tested in the last record
-    const uint64_t made = nodes;
+    const uint64_t made = node_count;
     EXPECT_EQ(perft(3), 0u);    // would need a record beyond the stack
-    EXPECT_EQ(nodes, made);
-    current = &PositionStack[LastStackIndex];
+    EXPECT_EQ(node_count, made);
+    current_record = &PositionStack[LastStackIndex];
     Move list[LegalListSize];
     EXPECT_EQ(gen_legal(list), 0);
-    EXPECT_EQ(nodes, made);
+    EXPECT_EQ(node_count, made);
     ASSERT_EQ(setup_position(StartFen), nullptr);
 }

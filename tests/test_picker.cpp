@@ -22,13 +22,13 @@ struct Handed {
 // Runs the picker of the current record from an entry stage to its end, and
 // checks that it keeps returning 0 afterwards.
 std::vector<Handed> run_picker(int entry_stage, Bitboard targets = 0) {
-    current->stage = entry_stage;
-    current->capture_targets = targets;
+    current_record->stage = entry_stage;
+    current_record->capture_targets = targets;
     std::vector<Handed> out;
     for (int guard = 0; guard < 2 * MoveListSize; guard++) {
         const int m = next_move();
         if (m == 0) break;
-        out.push_back({m, current->stage});
+        out.push_back({m, current_record->stage});
     }
     for (int again = 0; again < 3; again++) EXPECT_EQ(next_move(), 0) << "call " << again << " after the end";
     return out;
@@ -79,8 +79,8 @@ std::vector<int> moves_in(const std::vector<Handed>& seq, std::initializer_list<
 void load(const char* fen, int killer0 = 0, int killer1 = 0) {
     ASSERT_EQ(setup_position(fen), nullptr) << fen;
     evaluate();
-    current->killer[0] = static_cast<uint16_t>(killer0);
-    current->killer[1] = static_cast<uint16_t>(killer1);
+    current_record->killer[0] = static_cast<uint16_t>(killer0);
+    current_record->killer[1] = static_cast<uint16_t>(killer1);
 }
 
 class MovePicker : public testing::Test {
@@ -159,7 +159,7 @@ TEST_F(MovePicker, Killers_That_Do_Not_Fit_As_Quiet_Moves_Are_Not_Handed_Out_As_
         SCOPED_TRACE(row.name);
         setup_position(row.fen);
         load(row.fen, row.killer0 ? move_of(row.killer0) : 0, row.killer1 ? move_of(row.killer1) : 0);
-        std::vector<uint32_t> generated = listed_captures(Board.bb[current->turn ^ 1]);
+        std::vector<uint32_t> generated = listed_captures(Board.bb[current_record->turn ^ 1]);
         const std::vector<uint32_t> quiets = listed(gen_quiets);
         generated.insert(generated.end(), quiets.begin(), quiets.end());
 
@@ -206,31 +206,31 @@ TEST_F(MovePicker, Good_And_Bad_Captures_Are_Split_In_Place_Before_The_First_Goo
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         load(fen);
-        std::vector<uint32_t> captures = listed_captures(Board.bb[current->turn ^ 1]);
+        std::vector<uint32_t> captures = listed_captures(Board.bb[current_record->turn ^ 1]);
         size_t good = 0;
         for (uint32_t e : captures) good += see(e & 0xFFFF) ? 1 : 0;
-        current->stage = StageGenCaptures;
+        current_record->stage = StageGenCaptures;
         const int first = next_move();
-        ASSERT_EQ(current->picker_cur - current->moves, static_cast<ptrdiff_t>(captures.size() - good));
-        for (const uint32_t* p = current->moves; p < current->picker_cur; p++)
+        ASSERT_EQ(current_record->picker_cur - current_record->moves, static_cast<ptrdiff_t>(captures.size() - good));
+        for (const uint32_t* p = current_record->moves; p < current_record->picker_cur; p++)
             EXPECT_EQ(see(*p & 0xFFFF), 0) << move_text(*p & 0xFFFF) << " lies among the bad captures";
         if (good == 0) {
             // Nothing to hand out from the good segment: the first call went
             // on to the quiet moves, which start where the bad captures end.
-            EXPECT_EQ(current->stage, StageQuiets);
+            EXPECT_EQ(current_record->stage, StageQuiets);
             continue;
         }
-        const uint32_t* const end = current->moves + captures.size();
+        const uint32_t* const end = current_record->moves + captures.size();
         EXPECT_EQ(*end, 0u);
-        for (const uint32_t* p = current->picker_cur; p < end; p++)
+        for (const uint32_t* p = current_record->picker_cur; p < end; p++)
             EXPECT_NE(see(*p & 0xFFFF), 0) << move_text(*p & 0xFFFF) << " lies among the good captures";
-        std::vector<uint32_t> split(static_cast<const uint32_t*>(current->moves), end);
+        std::vector<uint32_t> split(static_cast<const uint32_t*>(current_record->moves), end);
         std::sort(split.begin(), split.end());
         std::sort(captures.begin(), captures.end());
         EXPECT_EQ(split, captures) << "the split is not a rearrangement of the generated captures";
-        EXPECT_EQ(current->stage, StageGoodCaptures);
-        EXPECT_EQ(first, static_cast<int>(*current->picker_cur & 0xFFFF)) << "the best good capture first";
-        EXPECT_EQ(current->picker_pos, current->picker_cur + 1);
+        EXPECT_EQ(current_record->stage, StageGoodCaptures);
+        EXPECT_EQ(first, static_cast<int>(*current_record->picker_cur & 0xFFFF)) << "the best good capture first";
+        EXPECT_EQ(current_record->picker_pos, current_record->picker_cur + 1);
     }
 }
 
@@ -291,13 +291,13 @@ TEST_F(MovePicker, Every_Pseudo_Legal_Move_Comes_Out_Once_In_Stage_Order_Over_Ra
         int killers[2] = {0, 0};
         for (int ply = 0; ply < 80; ply++) {
             const int n = gen_legal(legal);
-            if (n == 0 || current->fifty > 100) break;
+            if (n == 0 || current_record->fifty > 100) break;
             evaluate();
             if (!side_in_check()) {
                 positions++;
-                current->killer[0] = static_cast<uint16_t>(killers[0]);
-                current->killer[1] = static_cast<uint16_t>(killers[1]);
-                const std::vector<uint32_t> captures = listed_captures(Board.bb[current->turn ^ 1]);
+                current_record->killer[0] = static_cast<uint16_t>(killers[0]);
+                current_record->killer[1] = static_cast<uint16_t>(killers[1]);
+                const std::vector<uint32_t> captures = listed_captures(Board.bb[current_record->turn ^ 1]);
                 const std::vector<uint32_t> quiets = listed(gen_quiets);
                 const std::vector<Handed> seq = run_picker(StageGenCaptures);
 
@@ -346,8 +346,8 @@ TEST_F(MovePicker, Every_Pseudo_Legal_Move_Comes_Out_Once_In_Stage_Order_Over_Ra
             const int m = legal[rng() % n];
             do_move(m);
             // Keep the game on record 0, as the position command does.
-            PositionStack[0] = *current;
-            current = PositionStack;
+            PositionStack[0] = *current_record;
+            current_record = PositionStack;
         }
     }
     EXPECT_GT(positions, 500);

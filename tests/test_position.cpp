@@ -28,17 +28,17 @@ std::string command(const std::string& line) {
 std::vector<uint64_t> keys_along(const char* fen, const std::vector<const char*>& moves) {
     std::vector<uint64_t> keys;
     EXPECT_EQ(setup_position(fen), nullptr);
-    keys.push_back(current->key);
+    keys.push_back(current_record->key);
     for (const char* m : moves) {
         do_move(move_from_text(m));
-        keys.push_back(current->key);
+        keys.push_back(current_record->key);
     }
     return keys;
 }
 
 void expect_start_position() {
     EXPECT_EQ(PositionStack[0].key, StartKey);
-    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(current_record, PositionStack);
     EXPECT_EQ(history_count, 0);
     EXPECT_EQ(KeyHistory[0], StartKey);
 }
@@ -47,10 +47,10 @@ void expect_start_position() {
 
 TEST(Position, Startpos_With_Moves_Plays_Them_And_Keeps_Every_Key) {
     const std::vector<uint64_t> keys = keys_along(StartFen, {"e2e4", "e7e5", "g1f3"});
-    const uint64_t nodes_before = nodes;
+    const uint64_t nodes_before = node_count;
     ASSERT_EQ(command("position startpos moves e2e4 e7e5 g1f3"), "");
-    EXPECT_EQ(nodes, nodes_before + 3);  // one per listed move
-    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(node_count, nodes_before + 3);  // one per listed move
+    EXPECT_EQ(current_record, PositionStack);
     EXPECT_EQ(PositionStack[0].turn, Black);
     EXPECT_EQ(history_count, 3);
     for (int i = 0; i <= 3; i++) EXPECT_EQ(KeyHistory[i], keys[i]) << i;
@@ -149,7 +149,7 @@ TEST(Position, Bad_Token_Ends_The_List_After_The_Previous_Move) {
         const std::string out = command(c.line);
         EXPECT_EQ(out, std::string("info string illegal move ") + c.token + ", position after the previous move\n");
         EXPECT_EQ(history_count, c.played);
-        EXPECT_EQ(current, PositionStack);
+        EXPECT_EQ(current_record, PositionStack);
         EXPECT_EQ(KeyHistory[history_count], PositionStack[0].key);
     }
 }
@@ -174,7 +174,7 @@ TEST(Position, Move_List_Stops_Before_The_Key_History_Runs_Out) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_LE(history_count, KeyHistorySize - 1 - StackSize);
     EXPECT_GT(history_count, KeyHistorySize - 1 - StackSize - 4);
-    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(current_record, PositionStack);
     // The knights came home every four plies: the keys repeat with that period.
     for (int i = 4; i <= history_count; i++) ASSERT_EQ(KeyHistory[i], KeyHistory[i - 4]) << i;
     EXPECT_EQ(KeyHistory[history_count], PositionStack[0].key);
@@ -198,7 +198,7 @@ TEST(Position, Fifty_Move_Counter_Saturates_Instead_Of_Wrapping) {
 TEST(Position, The_Fifty_Move_Rule_Alone_Draws_A_Won_Position) {
     const char* const fen = "k7/8/8/3n4/8/8/8/KQR4R w - - 0 1";
     ASSERT_EQ(setup_position(fen), nullptr);
-    std::vector<uint64_t> seen = {current->key};
+    std::vector<uint64_t> seen = {current_record->key};
     std::string line = std::string("position fen ") + fen + " moves";
     // Each ply the first quiet move (no capture, no pawn) whose position is
     // new and leaves the side to move a legal reply.
@@ -210,9 +210,9 @@ TEST(Position, The_Fifty_Move_Rule_Alone_Draws_A_Won_Position) {
             if (Board.square[move_to(legal[i])] != 0) continue;
             do_move(legal[i]);
             Move replies[LegalListSize];
-            const bool fresh = std::find(seen.begin(), seen.end(), current->key) == seen.end();
+            const bool fresh = std::find(seen.begin(), seen.end(), current_record->key) == seen.end();
             if (fresh && gen_legal(replies) > 0) {
-                seen.push_back(current->key);
+                seen.push_back(current_record->key);
                 char text[8];
                 move_to_text(legal[i], text);
                 line += std::string(" ") + text;
@@ -230,13 +230,13 @@ TEST(Position, The_Fifty_Move_Rule_Alone_Draws_A_Won_Position) {
     std::vector<uint64_t> keys(KeyHistory, KeyHistory + history_count + 1);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "no position comes twice";
-    current = PositionStack;
+    current_record = PositionStack;
     EXPECT_EQ(pv_search(-MateValue, MateValue, 20), 0) << "a queen and a rook up, but drawn by the fifty-move rule";
     // Two plies earlier the counter is below the rule: taking the knight
     // starts it again, and White is winning.
     command(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
     ASSERT_EQ(PositionStack[0].fifty, 100);
-    current = PositionStack;
+    current_record = PositionStack;
     EXPECT_GT(pv_search(-MateValue, MateValue, 20), 900);
     command("position startpos");
 }

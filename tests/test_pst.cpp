@@ -81,5 +81,5 @@ TEST(PieceSquareTables, Black_Rows_Mirror_White_Rows_Across_The_Middle_Rank) {
 
 TEST(PieceSquareTables, Start_Position_Sums_To_Zero) {
     ASSERT_EQ(setup_position(StartFen), nullptr);
-    EXPECT_EQ(current->pst, 0);
+    EXPECT_EQ(current_record->pst, 0);
 }

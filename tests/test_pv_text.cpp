@@ -45,7 +45,7 @@ std::string run_command(const char* line) {
 TEST(PvText, Root_Line_Names_The_Best_Move_When_A_Deeper_Bound_Has_None) {
     run_command("ucinewgame");
     run_command("position startpos");
-    current = PositionStack;
+    current_record = PositionStack;
     store_lower(0, 400, 60);  // deeper and higher than anything depth 6 finds here
 
     std::string out;

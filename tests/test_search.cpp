@@ -123,14 +123,14 @@ TEST_F(Search, Fifty_Move_Counter_Of_100_Searches_On_And_101_Scores_Zero) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fifty);
         ASSERT_TRUE(prepare_search("4k3/8/8/8/8/8/4P3/3QK3 w - - 0 1"));
-        current->fifty = static_cast<uint8_t>(row.fifty);
+        current_record->fifty = static_cast<uint8_t>(row.fifty);
         const int v = search_root_position(full_width(2));
         if (row.draw) {
             EXPECT_EQ(v, 0);
-            EXPECT_EQ(nodes, 0u);
+            EXPECT_EQ(node_count, 0u);
         } else {
             EXPECT_GT(v, 500);
-            EXPECT_GT(nodes, 0u);
+            EXPECT_GT(node_count, 0u);
         }
     }
 }
@@ -154,7 +154,7 @@ TEST_F(Search, Fifty_Move_Counter_Reached_Through_The_Move_List_Ends_The_Search)
         command += row.tail;
         reset_search_tables();
         run_position_command(command);
-        ASSERT_EQ(current->fifty, row.fifty);
+        ASSERT_EQ(current_record->fifty, row.fifty);
         const int v = search_root_position(full_width(2));
         if (row.draw) {
             EXPECT_EQ(v, 0);
@@ -169,7 +169,7 @@ TEST_F(Search, Capture_Sequence_Below_The_Horizon_Decides_The_Move) {
     // in quiescence, wins it back.  One full-width ply is all the search has.
     ASSERT_TRUE(prepare_search("3r2kq/3r1ppp/8/3n4/8/3R3P/3R1PP1/3Q2K1 w - - 0 1"));
     evaluate();
-    const int static_score = current->score;
+    const int static_score = current_record->score;
     EXPECT_LT(static_score, -250);
     const int v = search_root_position(full_width(1));
     EXPECT_EQ(move_text(PositionStack[0].move), "d3d5");
@@ -250,7 +250,7 @@ TEST_F(Search, No_Move_Is_Made_From_The_Last_Record_Of_The_Stack) {
         ASSERT_TRUE(prepare_search(row.fen));
         const int top = LastStackIndex - row.start;  // key history index of the last record
         PositionStack[row.start] = PositionStack[0];
-        current = PositionStack + row.start;
+        current_record = PositionStack + row.start;
         for (int i = 1; i <= top + 4; i++) KeyHistory[i] = Mark;
         for (int i = row.start + 1; i < StackSize; i++) PositionStack[i].key = Mark;
         const SearchStateSnapshot before = take_snapshot();
@@ -277,7 +277,7 @@ TEST_F(Search, Same_Search_From_The_Same_State_Visits_The_Same_Nodes) {
         SCOPED_TRACE(fen);
         ASSERT_TRUE(prepare_search(fen));
         const int v1 = search_root_position(full_width(4));
-        const uint64_t n1 = nodes;
+        const uint64_t n1 = node_count;
         const int m1 = PositionStack[0].move;
 
         ASSERT_TRUE(prepare_search("r1bq2r1/b4pk1/p1pp1p2/1p2pP2/1P2P1PB/3P4/1PPQ2P1/R3K2R w KQ - 0 1"));
@@ -285,7 +285,7 @@ TEST_F(Search, Same_Search_From_The_Same_State_Visits_The_Same_Nodes) {
 
         ASSERT_TRUE(prepare_search(fen));
         const int v2 = search_root_position(full_width(4));
-        EXPECT_EQ(nodes, n1);
+        EXPECT_EQ(node_count, n1);
         EXPECT_EQ(v2, v1);
         EXPECT_EQ(PositionStack[0].move, m1);
         EXPECT_GT(n1, 1000u) << "too small a search to tell anything";

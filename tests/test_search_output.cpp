@@ -35,7 +35,7 @@ bool ends_in_mate(const char* fen, const std::vector<std::string>& moves) {
     if (setup_position(fen) != nullptr) return false;
     for (const std::string& mv : moves) do_move(move_from_text(mv.c_str()));
     Move legal[LegalListSize];
-    const bool mate = gen_legal(legal) == 0 && king_attacked(current->turn);
+    const bool mate = gen_legal(legal) == 0 && king_attacked(current_record->turn);
     setup_position(StartFen);
     return mate;
 }

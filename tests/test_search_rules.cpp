@@ -130,14 +130,14 @@ TEST_F(SearchRules, Static_Pruning_Returns_Beta_Within_The_Depth_Margins_Only) {
         SCOPED_TRACE("depth " + std::to_string(row.depth) + ", beta = s - " + std::to_string(row.below));
         ASSERT_TRUE(prepare_search(fen));
         evaluate();
-        const int beta = current->score - row.below;
+        const int beta = current_record->score - row.below;
         ASSERT_GE(beta, -MateBound);
         const int v = scout(beta, row.depth, ChildFlags);
         if (row.pruned) {
             EXPECT_EQ(v, beta);
-            EXPECT_EQ(nodes, 0u);
+            EXPECT_EQ(node_count, 0u);
         } else {
-            EXPECT_GT(nodes, 0u);
+            EXPECT_GT(node_count, 0u);
         }
     }
 }
@@ -151,12 +151,12 @@ TEST_F(SearchRules, Razoring_Hands_A_Shallow_Node_Far_Below_Beta_To_Quiescence_A
             SCOPED_TRACE("depth " + std::to_string(depth) + ", beta = s + " + std::to_string(above));
             ASSERT_TRUE(prepare_search(fen));
             evaluate();
-            const int beta = current->score + above;
+            const int beta = current_record->score + above;
             const int expected = q_search(beta, 18, ProbeHash);
-            const uint64_t expected_nodes = nodes;
+            const uint64_t expected_nodes = node_count;
             ASSERT_TRUE(prepare_search(fen));
             EXPECT_EQ(scout(beta, depth, ChildFlags), expected);
-            EXPECT_EQ(nodes, expected_nodes);
+            EXPECT_EQ(node_count, expected_nodes);
         }
     }
 }

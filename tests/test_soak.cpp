@@ -120,7 +120,7 @@ struct Soak {
         do_move(m);
         const bool ok = legal_here(line.substr(p + 8));
         undo_move(m);
-        current = PositionStack;
+        current_record = PositionStack;
         if (!ok) fault("illegal ponder move: " + line + last_sent());
     }
 
@@ -182,8 +182,8 @@ std::string random_position_line(const std::string& fen) {
         moves += ' ';
         moves += text;
         do_move(m);
-        PositionStack[0] = *current;
-        current = PositionStack;
+        PositionStack[0] = *current_record;
+        current_record = PositionStack;
     }
     if (!moves.empty()) line += " moves" + moves;
     return line;

@@ -174,15 +174,15 @@ class TranspositionTable : public testing::Test {
   protected:
     void SetUp() override {
         reset_search_tables();
-        saved_date_ = date;
+        saved_date_ = hash_date;
     }
     void TearDown() override {
-        date = saved_date_;
+        hash_date = saved_date_;
         setup_position(StartFen);
     }
     static void use_position(uint32_t check) {
-        current = PositionStack;
-        current->key = BucketKeyHigh | check;
+        current_record = PositionStack;
+        current_record->key = BucketKeyHigh | check;
     }
 
   private:
@@ -196,7 +196,7 @@ TEST_F(TranspositionTable, Bound_Stores_Fill_And_Replace_Bucket_Entries_By_Age_A
     for (const BucketCase& c : BucketCases) {
         SCOPED_TRACE(c.name);
         for (int i = 0; i < 4; i++) write_entry(bucket[i], c.before[i]);
-        date = Now;
+        hash_date = Now;
         for (const Store& s : c.stores) {
             use_position(s.position);
             if (s.kind == 'L')
@@ -225,7 +225,7 @@ TEST_F(TranspositionTable, Store_Pv_Fills_And_Replaces_Window_Entries_By_Age_And
     for (const PvCase& c : PvCases) {
         SCOPED_TRACE(c.name);
         for (int i = 0; i < 4; i++) write_entry(window[i], c.before[i]);
-        date = Now;
+        hash_date = Now;
         use_position(A);
         store_pv(c.move, c.value, c.depth);
         for (int i = 0; i < 4; i++) EXPECT_EQ(read_entry(window[i]), c.after[i]) << "slot " << i;
@@ -312,7 +312,7 @@ TEST_F(TranspositionTable, Walk_Pv_Ends_A_Repeating_Line_After_The_Repeating_Mov
         SCOPED_TRACE(std::string(row.fen) + ", fifty " + std::to_string(row.root_fifty));
         clear_hash();
         setup_position(row.fen);
-        current->fifty = static_cast<uint8_t>(row.root_fifty);
+        current_record->fifty = static_cast<uint8_t>(row.root_fifty);
         store_line(row.cycle, 20);
         EXPECT_EQ(walk(64), row.line);
     }
@@ -321,12 +321,12 @@ TEST_F(TranspositionTable, Walk_Pv_Ends_A_Repeating_Line_After_The_Repeating_Mov
 TEST_F(TranspositionTable, Walk_Pv_Restores_Exact_Pv_Scores_Into_Hash) {
     std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     clear_hash();
-    date = Now;
+    hash_date = Now;
     const int e2e4 = move_of("e2e4");
     store_pv(e2e4, 35, 24);
     EXPECT_EQ(walk(8), std::vector<std::string>{"e2e4"});
-    const HashEntry expected = {static_cast<uint32_t>(current->key), Now, static_cast<uint16_t>(e2e4), 35, 35, 24, 24};
-    EXPECT_EQ(read_entry(*hash_bucket(current->key)), expected);
+    const HashEntry expected = {static_cast<uint32_t>(current_record->key), Now, static_cast<uint16_t>(e2e4), 35, 35, 24, 24};
+    EXPECT_EQ(read_entry(*hash_bucket(current_record->key)), expected);
 }
 
 TEST_F(TranspositionTable, Walk_Pv_Prefers_The_Pv_Move_Unless_Hash_Knows_A_Deeper_Bound) {

@@ -284,7 +284,7 @@ TEST(Uci, Ucinewgame_Resets_The_Position_But_Not_The_Options) {
     EXPECT_EQ(multipv, 7);
     multipv = 1;
     EXPECT_EQ(PositionStack[0].key, 0xFE20AB45636FFACDULL);
-    EXPECT_EQ(current, PositionStack);
+    EXPECT_EQ(current_record, PositionStack);
 }
 
 TEST(CommandText, Numbers_Are_Signed_Decimals_And_Nothing_Else) {

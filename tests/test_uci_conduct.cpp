@@ -185,7 +185,7 @@ TEST_P(UciConduct, Lines_End_At_A_Draw_By_Rule) {
     // moves as the engine chooses them in its own generator order), then the
     // search: its lines reach the hundredth reversible ply at most.
     ASSERT_EQ(setup_position("k7/8/8/3n4/8/8/8/KQR4R w - - 0 1"), nullptr);
-    std::vector<uint64_t> seen = {current->key};
+    std::vector<uint64_t> seen = {current_record->key};
     std::string moves;
     for (int ply = 0; ply < 94; ply++) {
         Move legal[LegalListSize];
@@ -195,8 +195,8 @@ TEST_P(UciConduct, Lines_End_At_A_Draw_By_Rule) {
             if (Board.square[move_to(legal[i])] != 0) continue;
             do_move(legal[i]);
             Move replies[LegalListSize];
-            if (std::find(seen.begin(), seen.end(), current->key) == seen.end() && gen_legal(replies) > 0) {
-                seen.push_back(current->key);
+            if (std::find(seen.begin(), seen.end(), current_record->key) == seen.end() && gen_legal(replies) > 0) {
+                seen.push_back(current_record->key);
                 char text[8];
                 move_to_text(legal[i], text);
                 moves += std::string(" ") + text;
@@ -222,7 +222,7 @@ TEST_P(UciConduct, Lines_End_At_A_Draw_By_Rule) {
         ASSERT_EQ(setup_position("k7/8/8/3n4/8/8/8/KQR4R w - - 0 1"), nullptr);
         for (const std::string& m : words(moves)) do_move(move_from_text(m.c_str()));
         for (size_t i = 0; i < pv.size(); i++) {
-            EXPECT_LT(current->fifty, 100) << "the line goes on after the fifty-move draw: " << l;
+            EXPECT_LT(current_record->fifty, 100) << "the line goes on after the fifty-move draw: " << l;
             EXPECT_FALSE(i > 0 && is_draw_by_rule()) << "the line goes on after a repetition: " << l;
             do_move(move_from_text(pv[i].c_str()));
         }

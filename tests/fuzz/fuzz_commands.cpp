@@ -36,8 +36,8 @@ void reset_engine() {
     ponder_option = 0;
     set_chess960(false);
     if (hash_size != FuzzHashMB * (1 << 20) / static_cast<int>(sizeof(HashEntry))) resize_hash(FuzzHashMB);
-    if (date != 1) std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
-    date = 1;
+    if (hash_date != 1) std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
+    hash_date = 1;
     std::memset(PositionStack, 0, sizeof PositionStack);
     new_game();
     best_move = 0;
@@ -46,7 +46,7 @@ void reset_engine() {
     best_changed = 0;
     score_dropped = 0;
     drop_waiting_report();
-    nodes = 0;
+    node_count = 0;
     poll_nodes = 0;
     search_limits = SearchLimits{};
     search_untimed = 1;

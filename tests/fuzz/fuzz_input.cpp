@@ -82,7 +82,7 @@ int read_line(char* out, int cap) {
 }
 
 bool input_pending() {
-    if (searching && nodes >= FuzzNodeCap) {
+    if (searching && node_count >= FuzzNodeCap) {
         stop_due = true;
         return true;
     }
