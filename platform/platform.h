@@ -2,12 +2,18 @@
 // input from standard input without losing sight of what is still unread, a
 // non-blocking test for pending input, a millisecond monotonic clock, aligned
 // memory with a hint for large pages, and the end of the process.  One source
-// file per platform provides it, chosen by the build; every other layer may
-// call it.
+// file per platform provides it, chosen by the build (platform/posix.cpp,
+// platform/windows.cpp), under the line input that every platform shares
+// (platform/input.cpp); every other layer may call it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// Process-wide settings, made first at start-up before any output: a write
+// to a closed pipe fails instead of ending the process, and standard output
+// writes each LF as it is.
+void init_process();
 
 // Nonzero when standard input is an interactive console or terminal.
 extern int stdin_is_console;
@@ -33,7 +39,9 @@ void advise_large_pages(void* block, size_t bytes);
 // A zero-filled block of bytes aligned to LargePageSize, with large pages
 // asked for, or nullptr when the memory is not there; the system hands it
 // out zeroed, so that even a big table costs nothing until it is used.
-// Freed with free_zeroed and the same size.
+// Freed with free_zeroed and the same size.  On Windows the block is aligned
+// to 64 KB only unless it lives on large pages, which it does where the
+// process may lock pages in memory.
 void* allocate_zeroed(size_t bytes);
 void free_zeroed(void* block, size_t bytes);
 // Fills a block from allocate_zeroed with zeros again by handing its pages

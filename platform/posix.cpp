@@ -1,83 +1,34 @@
-// The platform layer on Linux and other POSIX systems: line input from
-// standard input without losing sight of what is still unread, a non-blocking
-// test for pending input, a millisecond monotonic clock, zeroed memory mapped
-// with transparent huge pages, and the end of the process.
-//
-// Lines are read with read(2) into a buffer of our own; a complete line already
-// in that buffer counts as pending input, so a poll of the descriptor alone
-// never misses a command the engine has taken in but not yet executed.
+// The platform layer on Linux and other POSIX systems: read(2) and poll(2) on
+// descriptor 0, the monotonic clock, and zeroed memory mapped with
+// transparent huge pages.
 #include <poll.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <csignal>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/system.h"
 
-int stdin_is_console;
+void init_process() {
+    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows up as end of input
+}
 
-namespace {
+bool init_stdin() { return isatty(0) != 0; }
 
-constexpr int BufferSize = 1 << 16;
-
-char buffer[BufferSize];
-int start;      // first unread byte
-int end;        // one past the last byte read
-bool at_eof;    // read(2) returned 0 or failed
-
-bool buffered_line() { return std::memchr(buffer + start, '\n', end - start) != nullptr; }
-
-// Reads more bytes into the buffer, blocking; false at end of input.
-bool fill() {
-    if (at_eof) return false;
-    if (start > 0) {
-        std::memmove(buffer, buffer + start, end - start);
-        end -= start;
-        start = 0;
-    }
+int read_stdin(char* buffer, int cap) {
     for (;;) {
-        const ssize_t n = ::read(0, buffer + end, BufferSize - end);
-        if (n > 0) {
-            end += static_cast<int>(n);
-            return true;
-        }
+        const ssize_t n = ::read(0, buffer, static_cast<size_t>(cap));
+        if (n > 0) return static_cast<int>(n);
         if (n < 0 && errno == EINTR) continue;
-        at_eof = true;
-        return false;
+        return 0;
     }
 }
 
-}  // namespace
-
-void init_input() { stdin_is_console = isatty(0) ? 1 : 0; }
-
-int read_line(char* out, int cap) {
-    int len = 0;
-    for (;;) {
-        while (start < end) {
-            const char ch = buffer[start++];
-            if (ch == '\n') {
-                if (len > 0 && out[len - 1] == '\r') len--;  // lines ended by CR LF
-                out[len] = 0;
-                return len;
-            }
-            out[len++] = ch;
-            if (len == cap - 1) {  // an over-long line is executed in pieces
-                out[len] = 0;
-                return len;
-            }
-        }
-        if (!fill()) return -1;  // a last line without LF is not executed
-    }
-}
-
-bool input_pending() {
-    if (buffered_line()) return true;
-    if (at_eof) return true;
+bool stdin_waiting() {
     pollfd pfd = {0, POLLIN, 0};
     const int r = ::poll(&pfd, 1, 0);
     if (r < 0) return errno != EINTR;
@@ -126,9 +77,4 @@ void rezero(void* block, size_t bytes) {
         return;
     }
     std::memset(static_cast<char*>(block) + whole, 0, bytes - whole);
-}
-
-void end_process(int status) {
-    std::fflush(stdout);
-    std::exit(status);
 }

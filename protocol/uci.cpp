@@ -1,5 +1,4 @@
 // Program entry, the UCI command loop and the options.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,7 +161,7 @@ const char* const Usage =
 }  // namespace
 
 void engine_main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows up as end of input
+    init_process();  // a closed pipe shows up as end of input
     if (argc > 1) {
         const bool bench = std::strcmp(argv[1], "bench") == 0 && argc <= 3;
         if (!bench) {

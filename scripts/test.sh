@@ -11,6 +11,9 @@
 #                   for 60 seconds (label "fuzz")
 #   build/trace, build/m32-trace   node-trace builds of the engine (no tests
 #                   of their own; the release build's trace tests run them)
+#   build/win64, build/win32   brisel.exe for Windows (MinGW-w64), run under
+#                   Wine by the release build's tests (label "windows"); see
+#                   scripts/windows.sh
 # Every option a build relies on is set here, whatever an earlier configure
 # left in its cache, and a build whose CTest finds no test fails the run.
 # Tests labelled "long" are left out; run them with
@@ -36,6 +39,8 @@ if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned 
   missing+=(libclang-rt-dev)
 fi
 rm -f /tmp/brisel-fuzz-check
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686-posix)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
@@ -69,10 +74,14 @@ configure build/trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANIT
   -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
 configure build/m32-trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=ON \
   -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+# The Windows builds, and Wine to run them: sets windows_options for the
+# release build's tests.
+source scripts/windows.sh
+
 configure build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \
   -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=ON -DBRISEL_BENCHMARKS=ON \
   -DBRISEL_PEER_BINARY="$root/build/m32/brisel" -DBRISEL_TRACE_BINARY="$root/build/trace/brisel" \
-  -DBRISEL_TRACE_PEER_BINARY="$root/build/m32-trace/brisel"
+  -DBRISEL_TRACE_PEER_BINARY="$root/build/m32-trace/brisel" "${windows_options[@]}"
 configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_M32=OFF -DBRISEL_SANITIZE=ON -DBRISEL_TRACE=OFF \
   -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
 configure build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON

@@ -1,5 +1,5 @@
 // The fuzz build's platform layer: the fuzzer's bytes are the standard input,
-// split into lines exactly as protocol/input.cpp splits them (LF ends a line,
+// split into lines exactly as platform/input.cpp splits them (LF ends a line,
 // a CR before it is dropped, a line longer than the buffer is cut into
 // pieces, a last line without LF is not executed).
 //
@@ -91,6 +91,8 @@ bool input_pending() {
 }
 
 uint32_t now_ms() { return clock_ms += ClockStep; }
+
+void init_process() {}
 
 void end_process(int) { std::longjmp(fuzz_exit_jump, 1); }
 

@@ -1,6 +1,7 @@
 // The fuzz build's platform layer (fuzz_input.cpp), which takes the place of
-// platform/posix.cpp: commands come from the fuzzer's bytes, the clock is
-// virtual, and the end of the process is a jump back to the fuzzer.
+// platform/posix.cpp and platform/input.cpp: commands come from the fuzzer's
+// bytes, the clock is virtual, and the end of the process is a jump back to
+// the fuzzer.
 #pragma once
 
 #include <csetjmp>
