@@ -128,12 +128,20 @@ struct PositionRecord {
     uint32_t moves[MoveListSize];
 };
 
-extern BoardState Board;
-extern PositionRecord PositionStack[StackSize];
-extern PositionRecord* current_record;
-extern uint64_t KeyHistory[KeyHistorySize];
-extern int32_t history_count;
-extern uint64_t node_count;
+// State that every search thread keeps for itself is declared THREAD_LOCAL:
+// the board, the position records, the key history, the node counter, the
+// evaluation caches and the search's own tables and flags.  (A thread-local
+// without a constructor, so that no access pays for a check of one.)  The
+// other tables are built at start-up or written only while no search runs,
+// and all threads read them.
+#define THREAD_LOCAL __thread
+
+extern THREAD_LOCAL BoardState Board;
+extern THREAD_LOCAL PositionRecord PositionStack[StackSize];
+extern THREAD_LOCAL PositionRecord* current_record;
+extern THREAD_LOCAL uint64_t KeyHistory[KeyHistorySize];
+extern THREAD_LOCAL int32_t history_count;
+extern THREAD_LOCAL uint64_t node_count;  // moves made by this thread's search
 
 inline int stack_index() { return static_cast<int>(current_record - PositionStack); }
 

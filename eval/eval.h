@@ -72,11 +72,13 @@ struct PawnEntry {
 constexpr int PawnHashSize = 1 << 19;
 constexpr uint32_t PawnHashMask = PawnHashSize - 1;
 
+// The main thread's pawn hash; each other search thread has one of its own.
 extern PawnEntry PawnHash[PawnHashSize];
-extern PawnEntry* pawn_entry;
+extern THREAD_LOCAL PawnEntry* pawn_table;  // this thread's
+extern THREAD_LOCAL PawnEntry* pawn_entry;
 
 inline PawnEntry* pawn_slot(uint64_t pawn_key) {
-    return &PawnHash[static_cast<uint32_t>(pawn_key >> 32) & PawnHashMask];
+    return &pawn_table[static_cast<uint32_t>(pawn_key >> 32) & PawnHashMask];
 }
 
 void evaluate_pawns();

@@ -7,7 +7,8 @@
 #include "eval/eval.h"
 
 PawnEntry PawnHash[PawnHashSize];
-PawnEntry* pawn_entry = PawnHash;
+THREAD_LOCAL PawnEntry* pawn_table = PawnHash;
+THREAD_LOCAL PawnEntry* pawn_entry = PawnHash;
 
 namespace {
 

@@ -202,6 +202,7 @@ void read_go(const char* args, SearchLimits& limits, bool& ponder) {
 }
 
 void go_command(const char* args) {
+    apply_threads_option();  // a change during the last search
     SearchLimits limits;
     bool ponder;
     read_go(args, limits, ponder);

@@ -12,6 +12,7 @@
 int ponder_option;
 int multipv = 1;
 int move_overhead;
+int threads_option = 1;
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Option {
     const char* name;
     OptionKind kind;
     int min, max, initial;  // spin: range and default; check: default 0 or 1
+    bool default_first;     // a spin line that names its default before its range
 };
 
 constexpr int MinMultiPV = 1;
@@ -31,14 +33,15 @@ constexpr int MaxMoveOverhead = 5000;
 // without a line of their own (interfaces send them whether or not an engine
 // offers them).
 const Option Options[] = {
-    {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB},
-    {"Ponder", Check, 0, 1, 0},
-    {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1},
-    {"Clear Hash", Button, 0, 0, 0},
-    {"Move Overhead", Spin, 0, MaxMoveOverhead, 0},
-    {"UCI_Chess960", Check, 0, 1, 0},
-    {"UCI_AnalyseMode", Silent, 0, 0, 0},
-    {"UCI_ShowCurrLine", Silent, 0, 0, 0},
+    {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false},
+    {"Ponder", Check, 0, 1, 0, false},
+    {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false},
+    {"Threads", Spin, 1, MaxThreads, 1, true},
+    {"Clear Hash", Button, 0, 0, 0, false},
+    {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false},
+    {"UCI_Chess960", Check, 0, 1, 0, false},
+    {"UCI_AnalyseMode", Silent, 0, 0, 0, false},
+    {"UCI_ShowCurrLine", Silent, 0, 0, 0, false},
 };
 
 void print_refusal(const char* what, const char* name, const char* value) {
@@ -61,6 +64,9 @@ void set_spin(const Option& o, int value) {
         if (searching) search_stop = 1;  // the running search ends with its report
     } else if (!std::strcmp(o.name, "Move Overhead")) {
         move_overhead = value;
+    } else if (!std::strcmp(o.name, "Threads")) {
+        threads_option = value;  // during a search: from the next go on
+        if (!engine_busy()) apply_threads_option();
     }
 }
 
@@ -74,11 +80,23 @@ void set_check(const Option& o, bool value) {
 
 }  // namespace
 
+void apply_threads_option() {
+    if (threads_option == search_threads()) return;
+    if (!set_search_threads(threads_option)) {
+        std::printf("info string not enough memory for %d threads: %d run\n", threads_option, search_threads());
+        std::fflush(stdout);
+        threads_option = search_threads();
+    }
+}
+
 void print_option_lines() {
     for (const Option& o : Options) {
         switch (o.kind) {
             case Spin:
-                std::printf("option name %s type spin min %d max %d default %d\n", o.name, o.min, o.max, o.initial);
+                if (o.default_first)
+                    std::printf("option name %s type spin default %d min %d max %d\n", o.name, o.initial, o.min, o.max);
+                else
+                    std::printf("option name %s type spin min %d max %d default %d\n", o.name, o.min, o.max, o.initial);
                 break;
             case Check: std::printf("option name %s type check default %s\n", o.name, o.initial ? "true" : "false"); break;
             case Button: std::printf("option name %s type button\n", o.name); break;

@@ -18,7 +18,10 @@ constexpr int InputLineSize = 65536;  // a line of up to 65535 characters
 extern char input_line[InputLineSize];
 extern int ponder_option;
 extern int multipv;
-extern int move_overhead;  // ms taken off the clock of every move
+extern int move_overhead;   // ms taken off the clock of every move
+extern int threads_option;  // search threads asked for
+// The search threads asked for, made where they differ from those running.
+void apply_threads_option();
 extern int searching;          // a search started by go is running
 extern int benchmark_running;  // the bench command is running
 // A search or the benchmark is running: commands that would change the

@@ -181,6 +181,7 @@ void engine_main(int argc, char** argv) {
     }
     engine_init();
     std::atexit(free_hash);
+    std::atexit(end_search_threads);  // first: the helpers stop before the table goes
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::fflush(stdout);
     init_input();

@@ -15,11 +15,11 @@ uint64_t poll_interval = PollInterval;
 
 namespace {
 
-bool by_limit;  // the last abandoned search ended by a limit, not by a command
+THREAD_LOCAL bool by_limit;  // the last abandoned search ended by a limit, not by a command
 
 [[noreturn]] void abandon_search(bool limit = true) {
     by_limit = limit;
-    search_stop = 1;
+    if (!is_helper_thread()) search_stop = 1;
     std::longjmp(search_jump, 1);
 }
 
@@ -36,12 +36,18 @@ bool soft_budget_spent(int64_t elapsed, int64_t soft) {
 bool stopped_by_limit() { return by_limit; }
 
 void poll_search(int in_search) {
+    // A helper only makes its count known and looks whether it must stop.
+    if (is_helper_thread()) {
+        publish_nodes();
+        if (helpers_must_stop()) abandon_search(false);
+        return;
+    }
     if (search_stop) abandon_search(false);
     report_poll();
     if (search_stop) abandon_search(false);
     // While pondering a bestmove would be out of turn: the node limit applies
     // from ponderhit on.
-    if (search_limits.nodes != 0 && node_count >= search_limits.nodes && !search_pondering) abandon_search();
+    if (search_limits.nodes != 0 && total_nodes() >= search_limits.nodes && !search_pondering) abandon_search();
 
     if (search_untimed) return;
     const int64_t elapsed = static_cast<int32_t>(now_ms() - search_limits.start_time);

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "search/search.h"
 
-BestMoveNote best_note;
+THREAD_LOCAL BestMoveNote best_note;
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 // reaches 100 plies.
 constexpr int FiftyMoveDraw = 100;
 
-const SearchHooks* hooks;
+THREAD_LOCAL const SearchHooks* hooks;
 
 // The first move of the last single line or first MultiPV line shown in this
 // search; 0 before any.
@@ -123,7 +123,7 @@ void report_line(int depth, int beta, int score) {
         PVLine[0] = static_cast<uint16_t>(best_move);
         PVLine[1] = 0;
     }
-    show(0, depth, seldepth, score, score >= beta ? BoundLower : BoundExact, node_count, PVLine);
+    show(0, depth, seldepth, score, score >= beta ? BoundLower : BoundExact, total_nodes(), PVLine);
 }
 
 void report_multipv(int depth, int current_index, bool show_now) {
@@ -150,11 +150,12 @@ void report_multipv(int depth, int current_index, bool show_now) {
 void show_multipv_block() {
     if (kept_shown) return;
     kept_shown = true;
-    for (int i = 0; i < kept_count; i++) show(i + 1, kept[i].depth, 0, kept[i].score, BoundExact, node_count, kept[i].pv);
+    const uint64_t searched = total_nodes();
+    for (int i = 0; i < kept_count; i++) show(i + 1, kept[i].depth, 0, kept[i].score, BoundExact, searched, kept[i].pv);
 }
 
 void report_best_move() {
-    const uint64_t searched = node_count;  // the moves made for the lines below are not counted
+    const uint64_t searched = total_nodes();  // the moves made for the lines below are not counted
     current_record = PositionStack;
     int ponder = 0;
     if (best_move != 0) {

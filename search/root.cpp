@@ -11,16 +11,16 @@
 #include "platform/platform.h"
 #include "search/search.h"
 
-int best_move;
-int easy_move;
-int best_stable;
-int best_changed;
-int score_dropped;
-int last_depth = 128;
-int iteration_time;
-jmp_buf search_jump;
-PositionRecord RootBackup;
-BoardState BoardBackup;
+THREAD_LOCAL int best_move;
+THREAD_LOCAL int easy_move;
+THREAD_LOCAL int best_stable;
+THREAD_LOCAL int best_changed;
+THREAD_LOCAL int score_dropped;
+THREAD_LOCAL int last_depth = 128;
+THREAD_LOCAL int iteration_time;
+THREAD_LOCAL jmp_buf search_jump;
+THREAD_LOCAL PositionRecord RootBackup;
+THREAD_LOCAL BoardState BoardBackup;
 uint32_t MultiPVList[MultiPVListSize];
 
 namespace {
@@ -30,9 +30,9 @@ constexpr int AspirationWindow = 15;
 constexpr int AspirationLimit = 480;
 constexpr uint32_t FailedNullWindowMark = 0x10000;
 
-int32_t root_history_count;  // history_count at the start of the search, restored after a jump
-bool waiting;                // the last search ended without its report
-bool mate_proven;            // go mate: a completed iteration found the mate asked for
+THREAD_LOCAL int32_t root_history_count;  // history_count at the start of the search, restored after a jump
+bool waiting;                             // the last search ended without its report
+bool mate_proven;                         // go mate: a completed iteration found the mate asked for
 
 inline int reported_depth(int depth) { return (depth - 16) / 2; }
 
@@ -261,14 +261,19 @@ int search_multipv(int depth) {
 }
 
 // Iterative deepening from one ply on, with aspiration windows from seven.
-static void deepen() {
+// The main thread (helper 0) reports and polls; a helper only searches, and
+// every other one starts a ply deeper, so that the threads do not merely
+// search the same depths at the same time.
+static void deepen(int helper) {
     PositionRecord* const root = PositionStack;
+    const bool main_thread = helper == 0;
     int prev = -MateValue;
     score_dropped = 0;
     best_changed = 0;
     const int depth_limit = search_limits.depth_limit;
-    const bool multipv = search_limits.multipv > 1;
-    for (int i = 18; i < depth_limit; i += 2) {
+    const bool multipv = main_thread && search_limits.multipv > 1;
+    for (int i = 18 + (helper & 1) * 2; i < depth_limit; i += 2) {
+        if (!main_thread && helpers_must_stop()) return;
         clear_records_below_root();
         int v;
         if (multipv) {
@@ -289,13 +294,13 @@ static void deepen() {
                     lo -= delta;
                     delta *= 2;
                 } else if (v >= hi) {
-                    report_line(reported_depth(i), hi, v);
+                    if (main_thread) report_line(reported_depth(i), hi, v);
                     hi += delta;
                     last_depth = i;
                     delta *= 2;
                     iteration_time = elapsed_ms();
                     if (i + 2 < depth_limit) i += 2;  // a fail high goes on one ply deeper
-                    poll_search(0);
+                    if (main_thread) poll_search(0);
                     clear_records_below_root();
                 } else {
                     inside = true;
@@ -308,6 +313,10 @@ static void deepen() {
             }
             note_best_move(best_move, reported_depth(i), v, BoundExact);
         }
+        if (!main_thread) {
+            prev = v;
+            continue;
+        }
         if (reported_depth(i) > 5 && !multipv) report_line(reported_depth(i), MateValue, v);
         last_depth = i;
         score_dropped = v < prev - 50 ? 1 : 0;
@@ -319,6 +328,16 @@ static void deepen() {
         }
         poll_search(0);
     }
+}
+
+void helper_search(int index) {
+    if (setjmp(search_jump)) return;  // stopped by the main thread
+    easy_move = 1;
+    compute_attacks();
+    build_root_list();
+    best_move = PositionStack[0].moves[0] & 0xFFFF;
+    if (best_move == 0) return;
+    deepen(index);
 }
 
 // A search with no end of its own (infinite, pondering, or deeper than it can
@@ -377,6 +396,7 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     // The jump target is set before the shortcuts too, so that no search ever
     // jumps to a driver that has gone.
     if (setjmp(search_jump)) {
+        stop_helpers();
         current_record = PositionStack;
         Board = BoardBackup;
         PositionStack[0] = RootBackup;
@@ -428,7 +448,9 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
         }
     }
 
-    deepen();
+    start_helpers();
+    deepen(0);
+    stop_helpers();
 
     waiting = search_waits_for_interface();
     if (!waiting) report_best_move();
@@ -440,6 +462,7 @@ void clear_search_tables() {
     std::memset(PawnHash, 0, sizeof PawnHash);
     for (auto& row : History)
         for (uint16_t& h : row) h = 1;
+    clear_helper_tables(true);
     // The killers and the evaluation caches of the records.
     for (PositionRecord* r = PositionStack + 1; r < PositionStack + StackSize; r++) std::memset(r, 0, sizeof *r);
     PositionStack[0].killer[0] = PositionStack[0].killer[1] = 0;
@@ -453,6 +476,7 @@ void new_game() {
     clear_hash();
     for (auto& row : History)
         for (uint16_t& h : row) h = 1;
+    clear_helper_tables(false);
     setup_position(StartFen);
     search_stop = 0;
     search_untimed = 1;

@@ -10,8 +10,8 @@
 #include "movegen/movegen.h"
 #include "search/search.h"
 
-uint16_t History[16][64];
-uint64_t poll_nodes;
+THREAD_LOCAL uint16_t History[16][64];
+THREAD_LOCAL uint64_t poll_nodes;
 
 namespace {
 

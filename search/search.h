@@ -295,8 +295,8 @@ const char* trace_move(int move);
 // Searchers
 // ---------------------------------------------------------------------------
 
-extern uint16_t History[16][64];
-extern uint64_t poll_nodes;
+extern THREAD_LOCAL uint16_t History[16][64];
+extern THREAD_LOCAL uint64_t poll_nodes;
 
 int q_search(int beta, int depth, int flags);
 int q_evasion(int beta, int depth, int flags);
@@ -456,16 +456,16 @@ struct SearchHooks {
 
 constexpr int MultiPVListSize = 256;
 
-extern int best_move;
-extern int easy_move;
-extern int best_stable;
-extern int best_changed;
-extern int score_dropped;
-extern int last_depth;
-extern int iteration_time;
-extern jmp_buf search_jump;
-extern PositionRecord RootBackup;
-extern BoardState BoardBackup;
+extern THREAD_LOCAL int best_move;
+extern THREAD_LOCAL int easy_move;
+extern THREAD_LOCAL int best_stable;
+extern THREAD_LOCAL int best_changed;
+extern THREAD_LOCAL int score_dropped;
+extern THREAD_LOCAL int last_depth;
+extern THREAD_LOCAL int iteration_time;
+extern THREAD_LOCAL jmp_buf search_jump;
+extern THREAD_LOCAL PositionRecord RootBackup;
+extern THREAD_LOCAL BoardState BoardBackup;
 extern uint32_t MultiPVList[MultiPVListSize];
 
 // Searches the current position within the limits, reporting through the
@@ -527,8 +527,34 @@ struct BestMoveNote {
     int score;
     ScoreBound bound;
 };
-extern BestMoveNote best_note;
+extern THREAD_LOCAL BestMoveNote best_note;
 inline void note_best_move(int move, int depth, int score, ScoreBound bound) { best_note = {move, depth, score, bound}; }
+
+// ---------------------------------------------------------------------------
+// Search threads (search/threads.cpp)
+// ---------------------------------------------------------------------------
+
+constexpr int MaxThreads = 256;
+
+// Sets the number of search threads (the main thread and its helpers), 1 to
+// MaxThreads, while no search runs; false when the memory for all of them
+// was not there (as many as it allowed are made).
+bool set_search_threads(int threads);
+int search_threads();
+// Stops and ends the helpers (at the end of the program).
+void end_search_threads();
+// The helpers search the root the main thread has just set up, and stop
+// when told; stop_helpers returns once every one has stopped.
+void start_helpers();
+void stop_helpers();
+void helper_search(int index);  // a helper's root search (search/root.cpp)
+bool is_helper_thread();
+bool helpers_must_stop();
+// A helper makes its node counter known; total_nodes adds every thread's.
+void publish_nodes();
+uint64_t total_nodes();
+// The helpers' history (and pawn hashes) as a new game (Clear Hash) has them.
+void clear_helper_tables(bool pawn_hashes);
 
 // A new game: clears Hash and the search history and sets up the start
 // position.

@@ -19,6 +19,7 @@ inline const char* const Forms[] = {
     "option name Hash type spin min 4 max 1024 default 64",
     "option name Ponder type check default false",
     "option name MultiPV type spin min 1 max 64 default 1",
+    "option name Threads type spin default 1 min 1 max 256",
     "option name Clear Hash type button",
     "option name Move Overhead type spin min 0 max 5000 default 0",
     "option name UCI_Chess960 type check default false",

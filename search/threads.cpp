@@ -1,0 +1,173 @@
+// The helper threads of a multi-threaded search: each searches the root of
+// the main thread's search on its own board, sharing Hash and PVHash with
+// all, so that the main thread finds more of its tree in the tables.  The
+// main thread alone reads input, keeps the clock, reports and decides when
+// the search ends; it starts the helpers once its root is set up, and stops
+// them and waits for them before it reports.
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+namespace {
+
+struct Helper {
+    std::thread thread;
+    int index = 0;                        // 1 up; the main thread is 0
+    std::atomic<uint64_t> published{0};   // its node counter, as last published
+    PawnEntry* pawns = nullptr;           // its pawn hash
+    uint16_t (*history)[64] = nullptr;    // its History, reached while it is idle
+};
+
+Helper* helpers[MaxThreads];
+int helper_count;
+
+std::mutex lock;
+std::condition_variable wake;  // a new search or the end
+std::condition_variable idle;  // a helper has finished its search
+uint64_t generation;           // of the searches started
+int running;                   // helpers not yet done with the current search
+bool ending;
+
+std::atomic<int> stop_flag{0};
+
+// The root of the main thread's search, as each helper copies it.
+BoardState root_board;
+PositionRecord root_record;
+uint64_t root_keys[KeyHistorySize];
+int32_t root_history;
+
+THREAD_LOCAL Helper* this_helper;  // 0 in the main thread
+
+void no_depth(int) {}
+void no_current_move(int, int) {}
+void no_line(const SearchLine&) {}
+void no_best_move(int, int, uint64_t) {}
+void no_poll() {}
+const SearchHooks HelperHooks = {no_depth, no_current_move, no_line, no_best_move, no_poll};
+
+void reset_history(uint16_t (*history)[64]) {
+    for (int i = 0; i < 16; i++)
+        for (int j = 0; j < 64; j++) history[i][j] = 1;
+}
+
+void helper_main(Helper* h) {
+    this_helper = h;
+    pawn_table = h->pawns;
+    pawn_entry = h->pawns;
+    h->history = History;
+    reset_history(History);
+    use_hooks(HelperHooks);
+    uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            wake.wait(guard, [&] { return ending || generation != seen; });
+            if (ending) return;
+            seen = generation;
+        }
+        Board = root_board;
+        PositionStack[0] = root_record;
+        std::memcpy(KeyHistory, root_keys, sizeof(uint64_t) * (root_history + 1));
+        history_count = root_history;
+        current_record = PositionStack;
+        node_count = 0;
+        poll_nodes = 0;
+        helper_search(h->index);
+        h->published.store(node_count, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            running--;
+        }
+        idle.notify_all();
+    }
+}
+
+void end_helpers() {
+    stop_helpers();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ending = true;
+    }
+    wake.notify_all();
+    for (int i = 0; i < helper_count; i++) {
+        helpers[i]->thread.join();
+        free_zeroed(helpers[i]->pawns, sizeof(PawnEntry) * PawnHashSize);
+        delete helpers[i];
+        helpers[i] = nullptr;
+    }
+    helper_count = 0;
+    ending = false;
+}
+
+}  // namespace
+
+void stop_helpers() {
+    if (helper_count == 0) return;
+    stop_flag.store(1, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> guard(lock);
+    idle.wait(guard, [] { return running == 0; });
+}
+
+bool set_search_threads(int threads) {
+    if (threads < 1) threads = 1;
+    if (threads > MaxThreads) threads = MaxThreads;
+    if (threads - 1 == helper_count) return true;
+    end_helpers();
+    for (int i = 0; i < threads - 1; i++) {
+        void* pawns = allocate_zeroed(sizeof(PawnEntry) * PawnHashSize);
+        if (!pawns) return false;  // as many as the memory allows
+        Helper* h = new Helper;
+        h->index = i + 1;
+        h->pawns = static_cast<PawnEntry*>(pawns);
+        helpers[i] = h;
+        helper_count = i + 1;
+        h->thread = std::thread(helper_main, h);
+    }
+    return true;
+}
+
+int search_threads() { return helper_count + 1; }
+
+void end_search_threads() { end_helpers(); }
+
+bool is_helper_thread() { return this_helper != nullptr; }
+
+bool helpers_must_stop() { return stop_flag.load(std::memory_order_relaxed) != 0; }
+
+void publish_nodes() { this_helper->published.store(node_count, std::memory_order_relaxed); }
+
+void start_helpers() {
+    if (helper_count == 0) return;
+    root_board = Board;
+    root_record = PositionStack[0];
+    root_history = history_count;
+    std::memcpy(root_keys, KeyHistory, sizeof(uint64_t) * (history_count + 1));
+    stop_flag.store(0, std::memory_order_relaxed);
+    for (int i = 0; i < helper_count; i++) helpers[i]->published.store(0, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        running = helper_count;
+        generation++;
+    }
+    wake.notify_all();
+}
+
+uint64_t total_nodes() {
+    uint64_t total = node_count;
+    for (int i = 0; i < helper_count; i++) total += helpers[i]->published.load(std::memory_order_relaxed);
+    return total;
+}
+
+void clear_helper_tables(bool pawn_hashes) {
+    for (int i = 0; i < helper_count; i++) {
+        reset_history(helpers[i]->history);
+        if (pawn_hashes) rezero(helpers[i]->pawns, sizeof(PawnEntry) * PawnHashSize);
+    }
+}
