@@ -81,6 +81,9 @@ void set_check(const Option& o, bool value) {
 }  // namespace
 
 void apply_threads_option() {
+#ifdef BRISEL_FUZZ
+    if (threads_option > FuzzMaxThreads) threads_option = FuzzMaxThreads;
+#endif
     if (threads_option == search_threads()) return;
     if (!set_search_threads(threads_option)) {
         std::printf("info string not enough memory for %d threads: %d run\n", threads_option, search_threads());

@@ -72,6 +72,7 @@ void printable_copy(const Token& token, char* out, int cap);
 constexpr int FuzzBenchDepth = 1;
 constexpr int FuzzPerftDepth = 3;
 constexpr int FuzzHashMB = 4;
+constexpr int FuzzMaxThreads = 4;
 #endif
 
 // The identification in the reply to uci and in the banner.

@@ -22,6 +22,7 @@ namespace {
 // the time the search has already used says so.
 void ponderhit_command() {
     search_pondering = 0;
+    helpers_keep_node_limit();
     search_untimed = search_limits.infinite || !(search_limits.clock || search_limits.fixed_time);
     if (!search_untimed && ponderhit_ends_search()) search_stop = 1;
     // A pondering search that has reached a limit of its own ends now.

@@ -11,6 +11,8 @@
 #                   for 60 seconds (label "fuzz")
 #   build/trace, build/m32-trace   node-trace builds of the engine (no tests
 #                   of their own; the release build's trace tests run them)
+#   build/tsan      the engine under ThreadSanitizer (the release build's
+#                   tests of the threads run it)
 #   build/win64, build/win32   brisel.exe for Windows (MinGW-w64), run under
 #                   Wine by the release build's tests (label "windows"); see
 #                   scripts/windows.sh
@@ -74,6 +76,8 @@ configure build/trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANIT
   -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
 configure build/m32-trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=ON \
   -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TSAN=ON \
+  -DBRISEL_TRACE=OFF -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
 # The Windows builds, and Wine to run them: sets windows_options for the
 # release build's tests.
 source scripts/windows.sh
@@ -81,12 +85,13 @@ source scripts/windows.sh
 configure build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \
   -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=ON -DBRISEL_BENCHMARKS=ON \
   -DBRISEL_PEER_BINARY="$root/build/m32/brisel" -DBRISEL_TRACE_BINARY="$root/build/trace/brisel" \
-  -DBRISEL_TRACE_PEER_BINARY="$root/build/m32-trace/brisel" "${windows_options[@]}"
+  -DBRISEL_TRACE_PEER_BINARY="$root/build/m32-trace/brisel" -DBRISEL_TSAN_BINARY="$root/build/tsan/brisel" \
+  "${windows_options[@]}"
 configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_M32=OFF -DBRISEL_SANITIZE=ON -DBRISEL_TRACE=OFF \
   -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
 configure build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON
 
-for dir in build/m32 build/trace build/m32-trace build/release build/sanitize build/fuzz; do
+for dir in build/m32 build/trace build/m32-trace build/tsan build/release build/sanitize build/fuzz; do
   cmake --build "$dir" -j "$jobs"
 done
 

@@ -549,7 +549,10 @@ void start_helpers();
 void stop_helpers();
 void helper_search(int index);  // a helper's root search (search/root.cpp)
 bool is_helper_thread();
+// A helper stops when told, or when all threads together have reached the
+// node limit (not while pondering: from ponderhit on).
 bool helpers_must_stop();
+void helpers_keep_node_limit();  // at ponderhit
 // A helper makes its node counter known; total_nodes adds every thread's.
 void publish_nodes();
 uint64_t total_nodes();

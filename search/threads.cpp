@@ -36,6 +36,10 @@ int running;                   // helpers not yet done with the current search
 bool ending;
 
 std::atomic<int> stop_flag{0};
+// The node limit that the helpers keep to themselves (0: none): a helper
+// that finds every thread's moves at the limit stops, so that the count does
+// not run on while the main thread is slow to poll.
+std::atomic<uint64_t> node_limit{0};
 
 // The root of the main thread's search, as each helper copies it.
 BoardState root_board;
@@ -57,14 +61,18 @@ void reset_history(uint16_t (*history)[64]) {
         for (int j = 0; j < 64; j++) history[i][j] = 1;
 }
 
-void helper_main(Helper* h) {
+void helper_main(Helper* h, uint64_t seen) {
     this_helper = h;
     pawn_table = h->pawns;
     pawn_entry = h->pawns;
     h->history = History;
     reset_history(History);
     use_hooks(HelperHooks);
-    uint64_t seen = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        running--;  // ready
+    }
+    idle.notify_all();
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(lock);
@@ -120,17 +128,26 @@ bool set_search_threads(int threads) {
     if (threads > MaxThreads) threads = MaxThreads;
     if (threads - 1 == helper_count) return true;
     end_helpers();
+    bool made = true;
     for (int i = 0; i < threads - 1; i++) {
         void* pawns = allocate_zeroed(sizeof(PawnEntry) * PawnHashSize);
-        if (!pawns) return false;  // as many as the memory allows
+        if (!pawns) {
+            made = false;  // as many as the memory allows
+            break;
+        }
         Helper* h = new Helper;
         h->index = i + 1;
         h->pawns = static_cast<PawnEntry*>(pawns);
         helpers[i] = h;
         helper_count = i + 1;
-        h->thread = std::thread(helper_main, h);
+        std::lock_guard<std::mutex> guard(lock);
+        running++;
+        h->thread = std::thread(helper_main, h, generation);
     }
-    return true;
+    // Every helper has set itself up before any search or reset reaches it.
+    std::unique_lock<std::mutex> guard(lock);
+    idle.wait(guard, [] { return running == 0; });
+    return made;
 }
 
 int search_threads() { return helper_count + 1; }
@@ -139,7 +156,13 @@ void end_search_threads() { end_helpers(); }
 
 bool is_helper_thread() { return this_helper != nullptr; }
 
-bool helpers_must_stop() { return stop_flag.load(std::memory_order_relaxed) != 0; }
+bool helpers_must_stop() {
+    if (stop_flag.load(std::memory_order_relaxed)) return true;
+    const uint64_t limit = node_limit.load(std::memory_order_relaxed);
+    return limit != 0 && total_nodes() >= limit;
+}
+
+void helpers_keep_node_limit() { node_limit.store(search_limits.nodes, std::memory_order_relaxed); }
 
 void publish_nodes() { this_helper->published.store(node_count, std::memory_order_relaxed); }
 
@@ -150,6 +173,7 @@ void start_helpers() {
     root_history = history_count;
     std::memcpy(root_keys, KeyHistory, sizeof(uint64_t) * (history_count + 1));
     stop_flag.store(0, std::memory_order_relaxed);
+    node_limit.store(search_pondering ? 0 : search_limits.nodes, std::memory_order_relaxed);
     for (int i = 0; i < helper_count; i++) helpers[i]->published.store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> guard(lock);

@@ -61,7 +61,7 @@ TEST(Trace, Lines_Are_Well_Formed_And_Nest) {
     struct Frame {
         std::string name;
         int ply;
-        long long node_count;
+        long long nodes;
     };
     std::vector<Frame> stack;
     std::set<long long> child_nodes;  // NODES of entries one ply below their caller

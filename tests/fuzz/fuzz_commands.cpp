@@ -34,6 +34,8 @@ void reset_engine() {
     benchmark_running = 0;
     search_stop = 0;
     ponder_option = 0;
+    threads_option = 1;
+    set_search_threads(1);
     set_chess960(false);
     if (hash_size != FuzzHashMB * (1 << 20) / static_cast<int>(sizeof(HashEntry))) resize_hash(FuzzHashMB);
     if (hash_date != 1) std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);

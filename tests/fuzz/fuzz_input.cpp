@@ -94,7 +94,10 @@ uint32_t now_ms() { return clock_ms += ClockStep; }
 
 void init_process() {}
 
-void end_process(int) { std::longjmp(fuzz_exit_jump, 1); }
+void end_process(int) {
+    stop_helpers();  // a search's helpers stop before the session is left
+    std::longjmp(fuzz_exit_jump, 1);
+}
 
 void advise_large_pages(void*, size_t) {}
 

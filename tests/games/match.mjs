@@ -48,7 +48,7 @@ const FORMATS = [
   ['banner', new RegExp('^Brisel 1\\.0a$')],
   ['empty', /^$/],
   ['id', /^id (?:name Brisel 1\.0a|author Tolvane)$/],
-  ['option', /^option name [A-Za-z_][A-Za-z_ ]* type (?:spin default -?\d+ min -?\d+ max -?\d+|spin min -?\d+ max -?\d+ default -?\d+|check default (?:true|false)|button)$/],
+  ['option', /^option name [A-Za-z_][A-Za-z0-9_ ]* type (?:spin default -?\d+ min -?\d+ max -?\d+|spin min -?\d+ max -?\d+ default -?\d+|check default (?:true|false)|button)$/],
   ['uciok', /^uciok$/],
   ['readyok', /^readyok$/],
   ['depth', /^info depth \d+$/],
