@@ -1,6 +1,7 @@
 // A soak of the real binary: one long session generated from a fixed seed
 // (positions from real openings and random play, every kind of search with
-// stops and ponderhits at random moments, MultiPV and Hash changes, commands
+// stops and ponderhits at random moments, MultiPV, Hash and Threads changes
+// (a third of the session with helper threads), commands
 // during searches, garbage, over-long lines, a move list longer than the key
 // history).  In the sanitizer build the binary runs under AddressSanitizer
 // and UndefinedBehaviorSanitizer.  The session must end with status 0,
@@ -265,6 +266,9 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
     }
 
     for (int round = 0; round < Rounds; round++) {
+        // The middle third of the session searches with helper threads.
+        if (round == Rounds / 3) s.send_followed("setoption name Threads value 3");
+        if (round == 2 * Rounds / 3) s.send_followed("setoption name Threads value 1");
         // Between searches: options, garbage and refused input.
         const int extra = random_in(0, 19);
         if (extra == 0) {
@@ -295,6 +299,8 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
             s.until("Final evaluation:", ReplyTimeoutMs, "eval");
         } else if (extra == 7) {
             s.send_followed("ucinewgame");
+        } else if (extra == 8 && round > Rounds / 3 && round < 2 * Rounds / 3) {
+            s.send_followed("setoption name Threads value " + std::to_string(random_in(2, 4)));
         }
 
         const std::string line = random_position_line(openings[next_random() % openings.size()]);
