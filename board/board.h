@@ -73,6 +73,7 @@ constexpr bool is_promotion(int m) { return (m & 0xC000) != 0; }
 constexpr uint32_t scored_move(int move, int score) {
     return static_cast<uint32_t>(score) << 16 | static_cast<uint16_t>(move);
 }
+constexpr int entry_move(uint32_t entry) { return static_cast<int>(entry & 0xFFFF); }
 
 // ---------------------------------------------------------------------------
 // Board and position records

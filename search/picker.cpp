@@ -26,7 +26,7 @@ int next_move() {
             const int count = static_cast<int>(gen_captures(Board.bb[r->turn ^ 1], r->moves) - r->moves);
             int front = 0, back = count - 1;
             while (front <= back) {
-                if (see(r->moves[back] & 0xFFFF)) {
+                if (see(entry_move(r->moves[back]))) {
                     back--;
                 } else {
                     const uint32_t t = r->moves[front];

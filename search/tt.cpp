@@ -25,7 +25,6 @@ namespace {
 
 size_t hash_block_bytes;  // the size of hash_block as allocated
 
-constexpr int BucketSize = 4;
 constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashSlot));
 constexpr uint64_t WorstPriority = ~uint64_t(0);
 
@@ -60,7 +59,7 @@ HashSize resize_hash(int megabytes) {
     // Should the memory not be there, fall back to smaller tables.  The
     // system hands the table out zero-filled.
     for (; m >= MinHashMB; m /= 2) {
-        const size_t bytes = (size_t(m) * EntriesPerMB + BucketSize) * sizeof(HashSlot);
+        const size_t bytes = (size_t(m) * EntriesPerMB + HashBucketSize) * sizeof(HashSlot);
         if (void* block = allocate_zeroed(bytes)) {
             hash_block = static_cast<HashSlot*>(block);
             hash_block_bytes = bytes;
@@ -70,7 +69,7 @@ HashSize resize_hash(int megabytes) {
     if (!hash_block) return {asked, 0};
     Hash = hash_block;
     hash_size = m * EntriesPerMB;
-    hash_mask = hash_size - BucketSize;
+    hash_mask = hash_size - HashBucketSize;
     return {asked, m};
 }
 
@@ -99,7 +98,7 @@ void store_lower(int move, int value, int depth) {
     int victim = 0;
     uint64_t best = WorstPriority;
     int taken = -1;
-    for (int i = 0; i < BucketSize && taken < 0; i++) {
+    for (int i = 0; i < HashBucketSize && taken < 0; i++) {
         uint64_t prio;
         if (entry_check(bucket[i]) == check) {
             HashEntry e = read_entry(bucket[i]);
@@ -146,7 +145,7 @@ void store_lower(int move, int value, int depth) {
         return;
     }
     // Later duplicates of the position are brought into line.
-    for (int j = taken + 1; j < BucketSize; j++) {
+    for (int j = taken + 1; j < HashBucketSize; j++) {
         HashEntry e = read_entry(bucket[j]);
         if (e.check != check) continue;
         if (e.high_depth <= depth && e.high < value) e.high = static_cast<int16_t>(value);
@@ -165,7 +164,7 @@ void store_upper(int value, int depth) {
     int victim = 0;
     uint64_t best = WorstPriority;
     int taken = -1;
-    for (int i = 0; i < BucketSize && taken < 0; i++) {
+    for (int i = 0; i < HashBucketSize && taken < 0; i++) {
         uint64_t prio;
         if (entry_check(bucket[i]) == check) {
             HashEntry e = read_entry(bucket[i]);
@@ -205,7 +204,7 @@ void store_upper(int value, int depth) {
         write_entry(bucket[victim], v);
         return;
     }
-    for (int j = taken + 1; j < BucketSize; j++) {
+    for (int j = taken + 1; j < HashBucketSize; j++) {
         HashEntry e = read_entry(bucket[j]);
         if (e.check != check) continue;
         if (e.low_depth <= depth && e.low > value) e.low = static_cast<int16_t>(value);
@@ -222,7 +221,7 @@ void store_pv(int move, int value, int depth) {
     const uint32_t check = static_cast<uint32_t>(current_record->key);
     int victim = 0;
     uint64_t best = WorstPriority;
-    for (int i = 0; i < BucketSize; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         PvEntry e = read_entry(window[i]);
         if (e.check == check) {
             e.date = hash_date;
@@ -260,7 +259,7 @@ void walk_pv(bool write_back) {
     const HashSlot* const bucket = hash_bucket(current_record->key);
     const uint32_t check = static_cast<uint32_t>(current_record->key);
     int best = 0, best_depth = -256;
-    for (int i = 0; i < BucketSize; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check == check && e.move && e.low_depth > best_depth) {
             best = e.move;
@@ -269,7 +268,7 @@ void walk_pv(bool write_back) {
     }
     // An exact score of the principal-variation search goes back into Hash.
     const PvSlot* const window = pv_window(current_record->key);
-    for (int i = 0; i < BucketSize; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         const PvEntry e = read_entry(window[i]);
         if (e.check != check) continue;
         const int value = e.value, depth = e.depth, move = e.move;
@@ -318,7 +317,7 @@ int hash_permille() {
 bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {
     HashSlot* const bucket = hash_bucket(current_record->key);
     const uint32_t check = static_cast<uint32_t>(current_record->key);
-    for (int i = 0; i < BucketSize; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check != check) continue;
         if (e.high_depth >= depth && e.high < beta) {
@@ -345,7 +344,7 @@ HashHit pv_probe() {
     HashHit hit = {0, 0, -MateValue};
     const HashSlot* const bucket = hash_bucket(current_record->key);
     const uint32_t check = static_cast<uint32_t>(current_record->key);
-    for (int i = 0; i < BucketSize; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check == check && e.move && e.low_depth > hit.low_depth) {
             hit.move = e.move;
