@@ -120,12 +120,8 @@ struct PositionRecord {
     int16_t positional;
     uint16_t move;
     uint16_t killer[2];
-    Bitboard capture_targets;
     int32_t material;         // material index plus UnusualMaterial
     int32_t pst;              // packed piece-square sum
-    uint32_t* picker_cur;
-    uint32_t* picker_pos;
-    int32_t stage;
     uint32_t moves[MoveListSize];
 };
 

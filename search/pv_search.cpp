@@ -155,8 +155,8 @@ static int pv_search_node(int alpha, int beta, int depth) {
 
     // The other moves: the first legal one with the full window, every later
     // one first with a zero window at alpha.
-    r->stage = in_check ? StageGenEvasions : StageGenCaptures;
-    for (int m; (m = next_move());) {
+    MovePicker picker = start_picker(in_check ? PickEvasions : PickMain);
+    for (int m; (m = next_move(picker));) {
         if (m == hash_move) continue;
         const int child_depth = std::min(depth, base_depth + pv_extension(m));
         do_move(m);

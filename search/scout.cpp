@@ -78,8 +78,9 @@ inline int child_search(int beta, int depth, int flags) {
 }
 
 // A cutoff: the bound goes into Hash; a quiet move becomes a killer and gets a
-// cutoff in the history, and the quiet moves tried before it get a try.
-int fail_high(int move, int beta, int depth, bool from_hash_move) {
+// cutoff in the history, and the quiet moves tried before it (from the
+// picker, none for the hash move) get a try.
+int fail_high(int move, int beta, int depth, MoveRange tried_before = {nullptr, nullptr}) {
     PositionRecord* const r = current_record;
     store_lower(move, beta, depth);
     r->move = static_cast<uint16_t>(move);
@@ -89,12 +90,10 @@ int fail_high(int move, int beta, int depth, bool from_hash_move) {
         r->killer[0] = static_cast<uint16_t>(move);
     }
     history_add(History[Board.square[move_from(move)]][move_to(move)], 0x0101);
-    if (!from_hash_move && r->stage == StageQuiets) {
-        for (const uint32_t* p = r->picker_cur; p < r->picker_pos - 1; p++) {
-            const int tried = entry_move(*p);
-            if (tried == move) break;
-            history_add(History[Board.square[move_from(tried)]][move_to(tried)], 1);
-        }
+    for (const uint32_t* p = tried_before.begin; p < tried_before.end; p++) {
+        const int tried = entry_move(*p);
+        if (tried == move) break;
+        history_add(History[Board.square[move_from(tried)]][move_to(tried)], 1);
     }
     return beta;
 }
@@ -208,7 +207,7 @@ static int scout_node(int beta, int depth, int flags) {
             const int v = child_search(beta, child_depth, ChildFlags);
             if (v < -MateValue) moves_searched = 0;
             undo_move(hash_move);
-            if (v >= beta) return fail_high(hash_move, beta, depth, true);
+            if (v >= beta) return fail_high(hash_move, beta, depth);
         } else {
             r->move = 0;
         }
@@ -216,28 +215,27 @@ static int scout_node(int beta, int depth, int flags) {
 
     // Futility: a node far below beta searches only captures and checks, the
     // further below, the fewer captures.
-    r->stage = StageGenCaptures;
     bool futile = false;
+    Bitboard targets = 0;
     if (normal && depth <= plies(6) && static_score + margin < beta) {
         futile = true;
-        r->stage = StageGenTargets;
         const int e = r->turn ^ 1;
-        r->capture_targets = Board.bb[e];
+        targets = Board.bb[e];
         if (depth <= plies(3) && static_score + DropPawnsMargin + DropPawnsMarginPerHalfPly * above < beta) {
-            r->capture_targets &= ~Board.bb[e | WhitePawn];
+            targets &= ~Board.bb[e | WhitePawn];
             if (depth <= plies(1) && static_score + DropMinorsMargin + DropMinorsMarginPerHalfPly * above < beta)
-                r->capture_targets &=
-                    ~(Board.bb[e | WhiteKnight] | Board.bb[e | WhiteLightBishop] | Board.bb[e | WhiteDarkBishop]);
+                targets &= ~(Board.bb[e | WhiteKnight] | Board.bb[e | WhiteLightBishop] | Board.bb[e | WhiteDarkBishop]);
         }
     }
 
     // The other moves, in the picker's order.
-    for (int m; (m = next_move());) {
+    MovePicker picker = start_picker(futile ? PickFutility : PickMain, targets);
+    for (int m; (m = next_move(picker));) {
         if (m == hash_move) continue;
         moves_searched++;
         const int extension = touches(m, passed) ? 1 : 0;
         const int check = gives_check(m);
-        const bool quiet = r->stage == StageQuiets;
+        const bool quiet = picking_quiets(picker);
 
         // Late-move pruning of quiet moves, below three plies.
         if (depth <= plies(3) && moves_searched > late_move_count(depth) && quiet && !extension && !check &&
@@ -259,7 +257,7 @@ static int scout_node(int beta, int depth, int flags) {
                              flags_with_move(CheckDraw | Evaluate | (full_depth > plies(4) ? ProbeHash : 0), refutation));
         }
         undo_move(m);
-        if (v >= beta) return fail_high(m, beta, depth, false);
+        if (v >= beta) return fail_high(m, beta, depth, quiets_before_last(picker));
         if (v < -MateValue) moves_searched--;
     }
 
@@ -273,7 +271,7 @@ static int scout_node(int beta, int depth, int flags) {
         store_upper(beta - 1, depth);
         return beta - 1;
     }
-    return fail_high(0, beta, depth, false);
+    return fail_high(0, beta, depth);
 }
 
 int scout(int beta, int depth, int flags) {
@@ -307,8 +305,8 @@ int scout_evasion(int beta, int depth, int flags) {
 }
 
 static int exclude_search_node(int beta, int depth, int excluded) {
-    current_record->stage = side_in_check() ? StageGenEvasions : StageGenCaptures;
-    for (int m; (m = next_move());) {
+    MovePicker picker = start_picker(side_in_check() ? PickEvasions : PickMain);
+    for (int m; (m = next_move(picker));) {
         if (m == excluded) continue;
         do_move(m);
         const int v = child_search(beta, depth, ChildFlags);

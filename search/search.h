@@ -277,6 +277,18 @@ void free_hash();
 // Move picker
 // ---------------------------------------------------------------------------
 
+// The picker of a node hands out its moves one at a time, best first within
+// each stage, and 0 at the end.  A node starts it in a mode and asks for the
+// next move; after a cutoff it asks for the quiet moves tried before it.  The
+// picker's lists are the node's record's move list; its state is the
+// MovePicker object, which lives in the node's frame.
+//
+// Modes: the main search (captures that do not lose material, the killers,
+// the quiet moves by history, the losing captures), evasions (every move out
+// of check), and futility (the captures of chosen target pieces, then every
+// checking move that is not such a capture).
+enum PickerMode : int { PickMain, PickEvasions, PickFutility };
+
 enum Stage : int {
     StageGenCaptures = 0,
     StageGoodCaptures = 1,
@@ -294,7 +306,37 @@ enum Stage : int {
     StageChecks = 13,
 };
 
-int next_move();
+struct MovePicker {
+    int stage;         // the next stage to run (the stage of the move last handed out)
+    uint32_t* quiets;  // main mode: where the bad captures end and the quiet moves start
+    uint32_t* next;    // the entry to hand out next
+    Bitboard targets;  // futility mode: the pieces whose captures come first
+};
+
+// The moves of a list entry range [begin, end).
+struct MoveRange {
+    const uint32_t* begin;
+    const uint32_t* end;
+};
+
+// A picker for the current node; `targets` only in futility mode.
+inline MovePicker start_picker(PickerMode mode, Bitboard targets = 0) {
+    constexpr int FirstStage[] = {StageGenCaptures, StageGenEvasions, StageGenTargets};
+    MovePicker p;
+    p.stage = FirstStage[mode];
+    p.targets = targets;
+    return p;
+}
+int next_move(MovePicker& picker);
+// The move last handed out is one of the quiet moves ordered by history (not
+// a killer).
+inline bool picking_quiets(const MovePicker& picker) { return picker.stage == StageQuiets; }
+// The quiet moves handed out before the last one, when that one is a quiet
+// move ordered by history; none otherwise.
+inline MoveRange quiets_before_last(const MovePicker& picker) {
+    if (!picking_quiets(picker)) return {nullptr, nullptr};
+    return {picker.quiets, picker.next - 1};
+}
 
 // Selection used by every handing-out stage: swaps the greatest entry from
 // *pos onward to *pos, advances pos and returns its move; 0 at the end.
