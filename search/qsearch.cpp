@@ -70,24 +70,20 @@ static int q_search_node(int beta, int depth, int flags) {
     const auto child = [=] { return -q_search(1 - beta, next_depth, ChildFlags); };
     if (hash_move_cuts(hash_move, beta, depth, child)) return beta;
 
-    // Captures of the pieces that can lift the score to beta, the losing ones
-    // only from LosingCapturesDepth on.
-    const Bitboard targets = capture_targets_for(r->score, beta);
-    gen_captures(targets, r->moves);
-    const auto losing = [=](int m) { return depth < LosingCapturesDepth && !see(m); };
-    if (list_cuts(r->moves, hash_move, beta, depth, losing, child)) return beta;
-
-    // Quiet checks (and captures of the other pieces that check), from
-    // ChecksDepth on.  A discovered check is searched even when the piece
-    // that moves is lost.
-    if (depth >= ChecksDepth) {
-        gen_checks(Board.bb[r->turn ^ 1] ^ targets, r->moves);
-        const auto losing_check = [=](int m) {
-            return depth < LosingCapturesDepth && !(r->discoverers & bit(move_from(m))) && !see(m);
-        };
-        const auto evasion = [=] { return -q_evasion(1 - beta, next_depth, ChildFlags); };
-        if (list_cuts(r->moves, hash_move, beta, depth, losing_check, evasion)) return beta;
-    }
+    // Captures of the pieces that can lift the score to beta, then from
+    // ChecksDepth on the checking moves (quiet ones, and captures of the other
+    // pieces); the losing ones only from LosingCapturesDepth on.  A
+    // discovered check is searched even when the piece that moves is lost.
+    ListPicker picker = start_quiescence_picker(capture_targets_for(r->score, beta), depth >= ChecksDepth);
+    const auto losing = [&](int m) {
+        return depth < LosingCapturesDepth && !(picking_checks(picker) && (r->discoverers & bit(move_from(m)))) &&
+               !see(m);
+    };
+    const auto capture_or_check = [&] {
+        return picking_checks(picker) ? -q_evasion(1 - beta, next_depth, ChildFlags)
+                                      : -q_search(1 - beta, next_depth, ChildFlags);
+    };
+    if (picker_cuts(picker, hash_move, beta, depth, losing, capture_or_check)) return beta;
 
     // Store the upper bound.
     store_upper(beta - 1, depth);
@@ -118,8 +114,8 @@ static int q_evasion_node(int beta, int depth, int flags) {
     if (hash_move_cuts(hash_move, beta, depth, child)) return beta;
 
     // Every evasion; no stand pat in check, and a mate is a plain fail low.
-    gen_evasions(r->moves);
-    if (list_cuts(r->moves, hash_move, beta, depth, skip_none, child)) return beta;
+    ListPicker picker = start_evasion_picker();
+    if (picker_cuts(picker, hash_move, beta, depth, skip_none, child)) return beta;
     store_upper(beta - 1, depth);
     return beta - 1;
 }
@@ -175,26 +171,31 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
         }
     }
 
-    // Every evasion in check, else the captures of the pieces that can lift
-    // the score to alpha; the first with the full window, the later ones
-    // first with a zero window at alpha.
-    Bitboard targets = 0;
-    if (in_check) {
-        gen_evasions(r->moves);
-    } else {
-        targets = capture_targets_for(r->score, alpha);
-        gen_captures(targets, r->moves);
-    }
-    for (uint32_t* pos = r->moves;;) {
-        const int m = pick_best(pos);
-        if (!m) break;
+    // Every evasion in check; else the captures of the pieces that can lift
+    // the score to alpha, then from ChecksDepth on the checking moves, each
+    // made and evaluated and passed over when it leaves its own king
+    // attacked.  The first with the full window, the later ones first with a
+    // zero window at alpha.
+    ListPicker picker = in_check ? start_evasion_picker()
+                                       : start_quiescence_picker(capture_targets_for(r->score, alpha),
+                                                                 depth >= ChecksDepth);
+    const int mover = r->turn;
+    for (int m; (m = next_move(picker));) {
         if (m == hash_move) continue;
+        const bool check = picking_checks(picker);
         do_move(m);
+        if (check) {
+            evaluate();
+            if (current_record->att[current_record->turn] & Board.bb[mover | WhiteKing]) {
+                undo_move(m);
+                continue;
+            }
+        }
         int v;
         if (moves_searched == 0) {
             v = -pv_q_search(-beta, -alpha, next_depth);
         } else {
-            v = -q_search(-alpha, next_depth, ChildFlags);
+            v = check ? -q_evasion(-alpha, next_depth, ChildFlags) : -q_search(-alpha, next_depth, ChildFlags);
             if (v > alpha) v = -pv_q_search(-beta, -alpha, next_depth);
         }
         undo_move(m);
@@ -206,41 +207,6 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
                 return beta;
             }
             alpha = v;
-        }
-    }
-
-    // Quiet checks from ChecksDepth on, out of check: each made and
-    // evaluated, and passed over when it leaves its own king attacked.
-    if (depth >= ChecksDepth && !in_check) {
-        gen_checks(Board.bb[r->turn ^ 1] ^ targets, r->moves);
-        const int mover = r->turn;
-        for (uint32_t* pos = r->moves;;) {
-            const int m = pick_best(pos);
-            if (!m) break;
-            if (m == hash_move) continue;
-            do_move(m);
-            evaluate();
-            if (current_record->att[current_record->turn] & Board.bb[mover | 14]) {  // left its own king attacked
-                undo_move(m);
-                continue;
-            }
-            int v;
-            if (moves_searched == 0) {
-                v = -pv_q_search(-beta, -alpha, next_depth);
-            } else {
-                v = -q_evasion(-alpha, next_depth, ChildFlags);
-                if (v > alpha) v = -pv_q_search(-beta, -alpha, next_depth);
-            }
-            undo_move(m);
-            moves_searched++;
-            if (v > alpha) {
-                r->move = static_cast<uint16_t>(m);
-                if (v >= beta) {
-                    store_lower(m, beta, depth);
-                    return beta;
-                }
-                alpha = v;
-            }
         }
     }
 

@@ -293,8 +293,8 @@ static int scout_evasion_node(int beta, int depth, int flags) {
     const int h = r->move;
     const auto child = [=] { return child_search(beta, depth, ChildFlags); };
     if (hash_move_cuts(h, beta, depth, child)) return beta;
-    gen_evasions(r->moves);
-    if (list_cuts(r->moves, h, beta, depth, skip_none, child)) return beta;
+    ListPicker picker = start_evasion_picker();
+    if (picker_cuts(picker, h, beta, depth, skip_none, child)) return beta;
     store_upper(beta - 1, depth);
     return beta - 1;
 }

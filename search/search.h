@@ -277,16 +277,23 @@ void free_hash();
 // Move picker
 // ---------------------------------------------------------------------------
 
-// The picker of a node hands out its moves one at a time, best first within
+// A picker hands out the moves of a node one at a time, best first within
 // each stage, and 0 at the end.  A node starts it in a mode and asks for the
 // next move; after a cutoff it asks for the quiet moves tried before it.  The
-// picker's lists are the node's record's move list; its state is the
-// MovePicker object, which lives in the node's frame.
+// picker's lists are the node's record's move list; its state is the picker
+// object, which lives in the node's frame.
 //
-// Modes: the main search (captures that do not lose material, the killers,
-// the quiet moves by history, the losing captures), evasions (every move out
-// of check), and futility (the captures of chosen target pieces, then every
+// MovePicker, staged (search/picker.cpp), for the full-width nodes.  Modes:
+// the main search (captures that do not lose material, the killers, the
+// quiet moves by history, the losing captures), evasions (every move out of
+// check), and futility (the captures of chosen target pieces, then every
 // checking move that is not such a capture).
+//
+// ListPicker, inline, for the nodes that hand out whole generated lists
+// (quiescence and the evasion nodes): modes quiescence (the captures of
+// chosen target pieces, then, when asked for, the checking moves that are
+// not such captures) and evasions.  Inline, its state stays in registers:
+// through the staged picker those nodes would cost 2% more instructions.
 enum PickerMode : int { PickMain, PickEvasions, PickFutility };
 
 enum Stage : int {
@@ -352,6 +359,34 @@ inline int pick_best(uint32_t*& pos) {
     pos = p + 1;
     return entry_move(*p);
 }
+
+struct ListPicker {
+    uint32_t* next;      // the entry to hand out next
+    Bitboard targets;    // the pieces whose captures come first
+    bool checks_follow;  // the checking moves come after the captures
+    bool checks;         // handing out the checking moves
+};
+inline ListPicker start_quiescence_picker(Bitboard targets, bool checks) {
+    PositionRecord* const r = current_record;
+    gen_captures(targets, r->moves);
+    return {r->moves, targets, checks, false};
+}
+inline ListPicker start_evasion_picker() {
+    gen_evasions(current_record->moves);
+    return {current_record->moves, 0, false, false};
+}
+inline int next_move(ListPicker& picker) {
+    if (const int m = pick_best(picker.next)) return m;
+    if (!picker.checks_follow) return 0;
+    PositionRecord* const r = current_record;
+    gen_checks(Board.bb[r->turn ^ 1] ^ picker.targets, r->moves);
+    picker.next = r->moves;
+    picker.checks_follow = false;
+    picker.checks = true;
+    return pick_best(picker.next);
+}
+// The move last handed out is a checking move.
+inline bool picking_checks(const ListPicker& picker) { return picker.checks; }
 
 // ---------------------------------------------------------------------------
 // Node trace (a build with BRISEL_TRACE writes a line to standard error at
@@ -439,13 +474,13 @@ inline bool hash_move_cuts(int hash_move, int beta, int depth, Child child) {
     return false;
 }
 
-// Then a generated list, best score first, passing over the hash move and the
+// Then the quiescence picker's moves, passing over the hash move and the
 // moves `skip` rejects; the first move that reaches beta is stored as the
 // lower bound and becomes the node's move.
 template <typename Skip, typename Child>
-inline bool list_cuts(uint32_t* list, int hash_move, int beta, int depth, Skip skip, Child child) {
-    for (uint32_t* pos = list;;) {
-        const int m = pick_best(pos);
+inline bool picker_cuts(ListPicker& picker, int hash_move, int beta, int depth, Skip skip, Child child) {
+    for (;;) {
+        const int m = next_move(picker);
         if (!m) return false;
         if (m == hash_move || skip(m)) continue;
         do_move(m);

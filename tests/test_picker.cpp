@@ -278,6 +278,53 @@ TEST_F(Picker, Futile_Entry_Hands_Out_Target_Captures_Then_Checks) {
     EXPECT_EQ(busy.size(), captures.size() + checks.size()) << "no killer and no quiet move in this mode";
 }
 
+TEST_F(Picker, List_Picker_Hands_Out_The_Quiescence_And_Evasion_Lists_As_The_Staged_Picker_Does) {
+    // Quiescence mode: the target captures, then the checks only when asked
+    // for (the futility mode of the staged picker always asks); evasions: the
+    // same list as the staged picker's evasion mode.
+    const struct {
+        const char* fen;
+        bool black_pawns_dropped;  // targets: Black's pieces without its pawns, else all of them
+    } rows[] = {
+        {"4k3/5p2/8/3r3Q/8/2N5/8/6K1 w - - 0 1", false},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", true},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+        {"4k3/8/8/8/8/8/3q4/R3K2R w KQ - 0 1", false},
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fen);
+        load(row.fen);
+        std::vector<int> staged;
+        if (side_in_check()) {
+            for (const Handed& h : run_picker(PickEvasions)) staged.push_back(h.move);
+            ListPicker evasions = start_evasion_picker();
+            std::vector<int> listed_evasions;
+            for (int m; (m = next_move(evasions));) listed_evasions.push_back(m);
+            EXPECT_EQ(listed_evasions, staged);
+            EXPECT_EQ(next_move(evasions), 0);
+            continue;
+        }
+        const Bitboard targets = Board.bb[Black] & ~(row.black_pawns_dropped ? Board.bb[BlackPawn] : 0);
+        const std::vector<Handed> futile = run_picker(PickFutility, targets);
+        for (const bool checks : {true, false}) {
+            SCOPED_TRACE(checks ? "with checks" : "captures only");
+            ListPicker picker = start_quiescence_picker(targets, checks);
+            std::vector<Handed> seq;
+            for (int m; (m = next_move(picker));) seq.push_back({m, picking_checks(picker) ? StageChecks : StageTargets});
+            EXPECT_EQ(next_move(picker), 0);
+            std::vector<Handed> expected;
+            for (const Handed& h : futile)
+                if (checks || h.stage == StageTargets) expected.push_back(h);
+            ASSERT_EQ(seq.size(), expected.size());
+            for (size_t i = 0; i < seq.size(); i++) {
+                EXPECT_EQ(seq[i].move, expected[i].move) << "at " << i;
+                EXPECT_EQ(seq[i].stage, expected[i].stage) << move_text(seq[i].move);
+            }
+        }
+    }
+}
+
 TEST_F(Picker, Every_Pseudo_Legal_Move_Comes_Out_Once_In_Stage_Order_Over_Random_Play) {
     // Random legal games from a fixed seed; at every position not in check the
     // picker, given killers from the position before (often stale), hands out
