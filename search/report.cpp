@@ -8,7 +8,6 @@
 
 #include "board/board.h"
 #include "movegen/movegen.h"
-#include "platform/platform.h"
 #include "search/search.h"
 
 THREAD_LOCAL BestMoveNote best_note;
@@ -36,8 +35,6 @@ KeptLine kept[MultiPVListSize];
 int kept_count;
 bool kept_shown;
 
-inline int elapsed_ms() { return static_cast<int32_t>(now_ms() - search_limits.start_time); }
-
 // Ends the line after the move that reaches a draw by the fifty-move rule or
 // by repetition; the line is played from the root and taken back.
 void cut_at_draw(uint16_t* pv) {
@@ -61,7 +58,7 @@ void cut_at_draw(uint16_t* pv) {
 void show(int multipv, int depth, int seldepth, int score, ScoreBound bound, uint64_t searched, uint16_t* pv) {
     cut_at_draw(pv);
     if (multipv <= 1) shown_move = pv[0];
-    const SearchLine line = {multipv, depth, seldepth, score, bound, searched, elapsed_ms(), hash_permille(), pv};
+    const SearchLine line = {multipv, depth, seldepth, score, bound, searched, search_elapsed_ms(), hash_permille(), pv};
     hooks->line(line);
 }
 

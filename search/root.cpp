@@ -8,7 +8,6 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "platform/platform.h"
 #include "search/search.h"
 
 THREAD_LOCAL int best_move;
@@ -16,7 +15,7 @@ THREAD_LOCAL int easy_move;
 THREAD_LOCAL int best_stable;
 THREAD_LOCAL int best_changed;
 THREAD_LOCAL int score_dropped;
-THREAD_LOCAL int last_depth = 128;
+THREAD_LOCAL int last_depth = NoLastDepth;
 THREAD_LOCAL int iteration_time;
 THREAD_LOCAL jmp_buf search_jump;
 THREAD_LOCAL PositionRecord RootBackup;
@@ -51,8 +50,6 @@ bool mate_proven;                         // go mate: a completed iteration foun
 inline int reported_depth(int depth) { return (depth - QuiescenceDepth) / OnePly; }
 
 void clear_records_below_root() { std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1)); }
-
-inline int elapsed_ms() { return static_cast<int32_t>(now_ms() - search_limits.start_time); }
 
 // go searchmoves: the root moves the search may play (all when none is given).
 bool among_searchmoves(int move) {
@@ -312,7 +309,7 @@ static void deepen(int helper) {
                     hi += delta;
                     last_depth = i;
                     delta *= 2;
-                    iteration_time = elapsed_ms();
+                    iteration_time = search_elapsed_ms();
                     if (i + OnePly < depth_limit) i += OnePly;  // a fail high goes on one ply deeper
                     if (main_thread) poll_search(0);
                     clear_records_below_root();
@@ -334,7 +331,7 @@ static void deepen(int helper) {
         if (reported_depth(i) >= FirstLineDepth && !multipv) report_line(reported_depth(i), MateValue, v);
         last_depth = i;
         score_dropped = v < prev - ScoreDropMargin ? 1 : 0;
-        iteration_time = elapsed_ms();
+        iteration_time = search_elapsed_ms();
         prev = v;
         if (mate_limit_reached(v)) {
             mate_proven = true;
@@ -427,35 +424,24 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
             // A single legal move: a one-ply search for its score, then play it.
             const int v = search_root(-MateValue, MateValue, plies(1));
             root->score = static_cast<int16_t>(v);
-            last_depth = 128;
+            last_depth = NoLastDepth;
             report_line(FirstLineDepth, MateValue, v);
             report_best_move();
             return;
         }
-        if (last_depth < 128 && !search_limits.fixed_time && search_limits.searchmove_count == 0) {
-            // The previous search may already have answered this position.
+        if (previous_search_may_answer()) {
+            // The previous search may already have answered this position: its
+            // exact score in PVHash, deep enough for the time this move has.
             const PvSlot* const window = pv_window(root->key);
             const uint32_t check = static_cast<uint32_t>(root->key);
-            for (int i = 0; i < 4; i++) {
+            for (int i = 0; i < HashBucketSize; i++) {
                 const PvEntry e = read_entry(window[i]);
                 if (e.check != check) continue;
-                const int d = e.depth;
-                if (d >= last_depth - 8) {
-                    const int soft_limit = search_limits.soft_limit;
-                    int64_t budget = easy_move ? int64_t(soft_limit) * 4 / 12 : soft_limit;
-                    int f = d;
-                    while (f < last_depth - 1) {
-                        f += 2;
-                        budget *= 2;
-                    }
-                    if (f < last_depth) budget = budget * 7 / 5;
-                    if (budget < iteration_time) {
-                        iteration_time = 0;
-                        last_depth = 128;
-                        report_line(reported_depth(d), MateValue, e.value);
-                        report_best_move();
-                        return;
-                    }
+                if (previous_search_answers(e.depth)) {
+                    forget_previous_search();
+                    report_line(reported_depth(e.depth), MateValue, e.value);
+                    report_best_move();
+                    return;
                 }
                 break;
             }
@@ -482,8 +468,7 @@ void clear_search_tables() {
     PositionStack[0].killer[0] = PositionStack[0].killer[1] = 0;
     PositionStack[0].eval_key = 0;
     hash_date = 1;
-    iteration_time = 0;
-    last_depth = 128;
+    forget_previous_search();
 }
 
 void new_game() {
@@ -494,6 +479,5 @@ void new_game() {
     setup_position(StartFen);
     search_stop = 0;
     search_untimed = 1;
-    iteration_time = 0;
-    last_depth = 128;
+    forget_previous_search();
 }

@@ -619,9 +619,20 @@ bool stopped_by_limit();
 constexpr uint64_t PollInterval = 16384;
 constexpr uint64_t NodeLimitPollInterval = 256;
 extern uint64_t poll_interval;
+// The time the running (or the last) search has taken since its go command, ms.
+int search_elapsed_ms();
 // The time test that ponderhit makes with the time the search has used:
 // true when the move should be played at once.
 bool ponderhit_ends_search();
+// The answer the previous search may already have given (root.cpp looks it
+// up in PVHash): not after a search with a fixed move time or searchmoves,
+// and only in the time test of previous_search_answers.
+// forget_previous_search: there is no previous search to build on.
+constexpr int NoLastDepth = 128;            // last_depth with no previous search
+constexpr int PreviousAnswerDepthLag = 4 * OnePly;
+bool previous_search_may_answer();
+bool previous_search_answers(int stored_depth);
+void forget_previous_search();
 
 // The reports and polls of a search (search/report.cpp): the current hooks.
 void use_hooks(const SearchHooks& hooks);
