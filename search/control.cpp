@@ -14,6 +14,7 @@ int search_untimed = 1;
 int search_pondering;
 
 uint64_t poll_interval = PollInterval;
+THREAD_LOCAL uint64_t poll_nodes;
 
 namespace {
 

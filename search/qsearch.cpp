@@ -35,17 +35,6 @@ inline int child_depth(int depth, int step) { return depth - step > 1 ? depth - 
 
 }  // namespace
 
-bool is_draw_by_rule() {
-    const int fifty = current_record->fifty;
-    if (fifty > 100) return true;
-    if (fifty >= 4) {
-        const uint64_t key = current_record->key;
-        for (int d = 4; d <= fifty && history_count - d >= 0; d += 2)
-            if (KeyHistory[history_count - d] == key) return true;
-    }
-    return false;
-}
-
 static int q_search_node(int beta, int depth, int flags) {
     // Entry checks, the hash probe, the evaluation; in check, the evasions.
     PositionRecord* const r = current_record;

@@ -14,10 +14,6 @@ THREAD_LOCAL BestMoveNote best_note;
 
 namespace {
 
-// The fifty-move rule ends a game once the counter of reversible moves
-// reaches 100 plies.
-constexpr int FiftyMoveDraw = 100;
-
 THREAD_LOCAL const SearchHooks* hooks;
 
 // The first move of the last single line or first MultiPV line shown in this
@@ -43,7 +39,7 @@ void cut_at_draw(uint16_t* pv) {
     while (pv[made]) {
         do_move(pv[made]);
         made++;
-        if (current_record->fifty >= FiftyMoveDraw || is_draw_by_rule()) {
+        if (current_record->fifty >= FiftyMovePlies || is_draw_by_rule()) {
             pv[made] = 0;
             break;
         }

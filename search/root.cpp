@@ -460,8 +460,7 @@ void clear_search_tables() {
     clear_hash();
     std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     std::memset(PawnHash, 0, sizeof PawnHash);
-    for (auto& row : History)
-        for (uint16_t& h : row) h = 1;
+    reset_history(History);
     clear_helper_tables(true);
     // The killers and the evaluation caches of the records.
     for (PositionRecord* r = PositionStack + 1; r < PositionStack + StackSize; r++) std::memset(r, 0, sizeof *r);
@@ -473,8 +472,7 @@ void clear_search_tables() {
 
 void new_game() {
     clear_hash();
-    for (auto& row : History)
-        for (uint16_t& h : row) h = 1;
+    reset_history(History);
     clear_helper_tables(false);
     setup_position(StartFen);
     search_stop = 0;

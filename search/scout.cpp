@@ -1,17 +1,15 @@
 // The zero-window search: every node off the principal variation only has to
 // tell whether its score reaches beta.  Internal iterative deepening,
 // razoring and static pruning, the null move with its threat square, singular
-// extension, futility mode, late-move pruning and reductions, killers and the
-// quiet-move history.
+// extension, futility mode, late-move pruning and reductions, and at a cutoff
+// the killers and the quiet-move history.  The evasion node (in check) and
+// the search without an excluded move (the singular test).
 #include <algorithm>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
-
-THREAD_LOCAL uint16_t History[16][64];
-THREAD_LOCAL uint64_t poll_nodes;
 
 namespace {
 
@@ -59,11 +57,6 @@ inline int late_move_reduction(int depth, int moves) {
     return depth <= plies(10) ? std::max(OnePly, std::min(plies(10) - depth, lg)) : lg;
 }
 
-inline void history_add(uint16_t& e, int amount) {
-    if ((e & 0xFF) == 255) e = static_cast<uint16_t>((e >> 1) & 0x7F7F);
-    e = static_cast<uint16_t>(e + amount);
-}
-
 // Any piece besides pawns and kings on the board.  The masked index of an
 // unusual material count may lie beyond the table; such a position always
 // has pieces.
@@ -89,11 +82,11 @@ int fail_high(int move, int beta, int depth, MoveRange tried_before = {nullptr, 
         r->killer[1] = r->killer[0];
         r->killer[0] = static_cast<uint16_t>(move);
     }
-    history_add(History[Board.square[move_from(move)]][move_to(move)], 0x0101);
+    history_add(History[Board.square[move_from(move)]][move_to(move)], HistoryCutoff);
     for (const uint32_t* p = tried_before.begin; p < tried_before.end; p++) {
         const int tried = entry_move(*p);
         if (tried == move) break;
-        history_add(History[Board.square[move_from(tried)]][move_to(tried)], 1);
+        history_add(History[Board.square[move_from(tried)]][move_to(tried)], HistoryTry);
     }
     return beta;
 }
@@ -319,49 +312,4 @@ static int exclude_search_node(int beta, int depth, int excluded) {
 int exclude_search(int beta, int depth, int excluded) {
     TRACE_ENTER("exclude_search", depth, beta - 1, beta, trace_move(excluded));
     return TRACE_LEAVE("exclude_search", exclude_search_node(beta, depth, excluded));
-}
-
-int gives_check(int move) {
-    const int from = move_from(move), to = move_to(move);
-    const int turn = current_record->turn;
-    const int k = king_square(turn ^ 1);
-    const int piece = Board.square[from];
-    const Bitboard occ = occupancy();
-    const Bitboard king = bit(k);
-
-    if (piece < 4) {
-        if (PawnAttacks[turn][to] & king) return 1;
-    } else if (piece < 6) {
-        if (KnightAttacks[to] & king) return 1;
-    } else if (piece < 14) {
-        const Bitboard rays = piece < 10 ? BishopRays[to] : piece < 12 ? RookRays[to] : QueenRays[to];
-        if ((rays & king) && !(Between[to][k] & occ)) return 1;
-    }
-
-    // Discovered check by an own slider behind the origin.
-    const Bitboard between = Between[k][from];
-    if (between && !(between & occ)) {
-        const Bitboard sliders = Board.bb[turn | 6] | Board.bb[turn | 8] | Board.bb[turn | 10] | Board.bb[turn | 12];
-        for (Bitboard b = sliders & LineThrough[k][from]; b;) {
-            const int s = pop_lsb(b);
-            if (current_record->slider_att[s] & bit(from)) return 1;
-        }
-    }
-    return 0;
-}
-
-int answers_threat(int move, Bitboard threat) {
-    if (!threat) return 0;
-    const int t = lsb(threat);
-    const int from = move_from(move), to = move_to(move);
-    if (from == t) return 1;
-    const int piece = Board.square[from];
-    if (piece >= WhiteKing) return 0;
-    if (piece < 4) return (PawnAttacks[piece & 1][to] & threat) ? 1 : 0;
-    if (piece < 6) return (KnightAttacks[to] & threat) ? 1 : 0;
-    const Bitboard between = Between[t][to];
-    if (!between) return 0;
-    const bool on_line = piece < 10 ? (between & BishopRays[t]) != 0 : piece < 12 ? (between & RookRays[t]) != 0 : true;
-    if (on_line && !(current_record->slider_att[from] & threat) && !(between & occupancy())) return 1;
-    return 0;
 }

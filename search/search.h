@@ -255,7 +255,8 @@ void store_lower(int move, int value, int depth);
 void store_upper(int value, int depth);
 void store_pv(int move, int value, int depth);
 // Appends the principal variation of the current position to PVLine, from
-// both tables; write_back puts the PVHash entries it meets into Hash.
+// both tables; write_back puts the PVHash entries it meets into Hash
+// (search/pv_walk.cpp).
 void walk_pv(bool write_back = true);
 // Per mille of the first thousand Hash entries written in this search.
 int hash_permille();
@@ -413,7 +414,21 @@ const char* trace_move(int move);
 // Searchers
 // ---------------------------------------------------------------------------
 
+// The quiet-move history (search/history.cpp): cutoffs in the high byte,
+// tries in the low one; both halve when the tries reach 255.  A cutoff adds
+// HistoryCutoff to the move's entry, every quiet move tried before it
+// HistoryTry.
 extern THREAD_LOCAL uint16_t History[16][64];
+constexpr int HistoryCutoff = 0x0101;
+constexpr int HistoryTry = 1;
+inline void history_add(uint16_t& entry, int amount) {
+    if ((entry & 0xFF) == 255) entry = static_cast<uint16_t>((entry >> 1) & 0x7F7F);
+    entry = static_cast<uint16_t>(entry + amount);
+}
+// Every entry 1: one try, no cutoff (a new game).
+void reset_history(uint16_t (*history)[64]);
+
+// The node count at the last poll of the tree (search/control.cpp).
 extern THREAD_LOCAL uint64_t poll_nodes;
 
 int q_search(int beta, int depth, int flags);
@@ -423,6 +438,9 @@ int pv_q_search(int alpha, int beta, int depth);
 int scout(int beta, int depth, int flags);
 int scout_evasion(int beta, int depth, int flags);
 int exclude_search(int beta, int depth, int excluded);
+// search/move_tests.cpp: 1 when the move gives check (directly or by
+// discovery); 1 when it answers the threat, a capture on the threat's square,
+// by moving the threatened piece away or by coming to defend its square.
 int gives_check(int move);
 int answers_threat(int move, Bitboard threat);
 
@@ -434,8 +452,26 @@ inline bool side_attacks_king() {
     return (current_record->att[current_record->turn] & Board.bb[(current_record->turn ^ 1) | 14]) != 0;
 }
 inline bool side_in_check() { return (current_record->att[current_record->turn ^ 1] & Board.bb[current_record->turn | 14]) != 0; }
-// The fifty-move rule (counter above 100) or a repetition within the counter.
-bool is_draw_by_rule();
+// The draws by rule (search/draw.cpp).  The search takes a position whose
+// counter of reversible plies has passed FiftyMovePlies for a draw (so that a
+// mate given on the hundredth ply still counts), and one that repeats a
+// position within the counter; a shown line ends with the move that brings
+// the counter to FiftyMovePlies or repeats.
+constexpr int FiftyMovePlies = 100;
+inline bool is_draw_by_rule() {
+    const int fifty = current_record->fifty;
+    if (fifty > FiftyMovePlies) return true;
+    if (fifty >= 4) {
+        const uint64_t key = current_record->key;
+        for (int d = 4; d <= fifty && history_count - d >= 0; d += 2)
+            if (KeyHistory[history_count - d] == key) return true;
+    }
+    return false;
+}
+// The repetition test of the principal-variation walk, narrower than the
+// search's: only a counter above 4, and not the position exactly `counter`
+// plies back.
+bool line_repeats();
 
 // Entry checks of a zero-window node: the ply limit always; mate distance,
 // the fifty-move rule and repetition when CheckDraw is set.  True when they

@@ -1,12 +1,9 @@
 // The transposition tables: Hash, with separate lower and upper bounds and
 // their depths per entry in buckets of four, and PVHash, the exact scores of
-// the principal-variation search; and walk_pv, which rebuilds a principal
-// variation from both and writes the PVHash entries it meets back into Hash.
+// the principal-variation search.
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
-#include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/search.h"
 
@@ -16,10 +13,6 @@ int32_t hash_size;
 int32_t hash_mask;
 uint32_t hash_date = 1;
 PvSlot PVHash[PVHashSize + 3];
-
-uint16_t PVLine[PVLineSize];
-int pv_capacity;
-int pv_count;
 
 namespace {
 
@@ -246,65 +239,6 @@ void store_pv(int move, int value, int depth) {
     e.move = static_cast<uint16_t>(move);
     e.date = hash_date;
     write_entry(window[victim], e);
-}
-
-void walk_pv(bool write_back) {
-    const int capacity = pv_capacity < 64 ? pv_capacity : 64;
-    if (pv_count >= capacity) {
-        PVLine[pv_count] = 0;
-        return;
-    }
-
-    // The Hash move with the greatest lower-bound depth (depth 0 counts).
-    const HashSlot* const bucket = hash_bucket(current_record->key);
-    const uint32_t check = static_cast<uint32_t>(current_record->key);
-    int best = 0, best_depth = -256;
-    for (int i = 0; i < HashBucketSize; i++) {
-        const HashEntry e = probe_entry(bucket[i]);
-        if (e.check == check && e.move && e.low_depth > best_depth) {
-            best = e.move;
-            best_depth = e.low_depth;
-        }
-    }
-    // An exact score of the principal-variation search goes back into Hash.
-    const PvSlot* const window = pv_window(current_record->key);
-    for (int i = 0; i < HashBucketSize; i++) {
-        const PvEntry e = read_entry(window[i]);
-        if (e.check != check) continue;
-        const int value = e.value, depth = e.depth, move = e.move;
-        if (write_back) {
-            store_upper(value, depth);
-            store_lower(move, value, depth);
-        }
-        if (depth >= best_depth && move != 0) best = move;
-        break;
-    }
-
-    evaluate();  // the legality test reads the attack sets
-    if (best == 0 || !is_legal(best)) {
-        PVLine[pv_count] = 0;
-        return;
-    }
-    const int mover = current_record->turn;
-    PVLine[pv_count++] = static_cast<uint16_t>(best);
-    do_move(best);
-
-    // A stored move that leaves its own king attacked (a key collision) ends
-    // the line before it; a repetition ends the line after the repeating move.
-    bool end = false;
-    if (king_attacked(mover)) {
-        PVLine[--pv_count] = 0;
-        end = true;
-    } else if (current_record->fifty > 4) {
-        for (int d = 4; d < current_record->fifty && history_count - d >= 0; d += 2)
-            if (KeyHistory[history_count - d] == current_record->key) {
-                PVLine[pv_count] = 0;
-                end = true;
-                break;
-            }
-    }
-    if (!end) walk_pv(write_back);
-    undo_move(best);
 }
 
 int hash_permille() {
