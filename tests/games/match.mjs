@@ -240,10 +240,10 @@ class Engine {
     if (this.checks.has('forms')) {
       if (!Forms.some((re) => re.test(line))) throw this.fault(`malformed line "${line}"`);
       if (word === 'info' && /^info string /.test(line)) throw this.fault(`refused our input: "${line}"`);
-    } else if (word !== '' && !UciWords.has(word) && this.handshaken) {
-      throw this.fault(`line outside UCI "${line}"`);
     }
-    if (!this.handshaken && word !== 'uciok') return { kind: word === 'id' || word === 'option' ? word : 'other', line };
+    // Other engines' lines that UCI does not know are passed over, as UCI asks.
+    if (!UciWords.has(word)) return { kind: 'other', line };
+    if (!this.handshaken && word !== 'uciok') return { kind: word, line };
     if (word === 'bestmove') {
       const m = /^bestmove\s+(\S+)(?:\s+ponder\s+(\S+))?\s*$/.exec(line);
       if (!m) throw this.fault(`malformed bestmove line "${line}"`);
