@@ -4,7 +4,7 @@
 #   build/release   the 64-bit engine with all unit tests, the comparisons
 #                   with the 32-bit and the trace builds, and the games of the
 #                   64-bit engine against the 32-bit one (label "games",
-#                   refereed by chess.js from tests/games)
+#                   refereed by chessops from tests/games)
 #   build/m32       the 32-bit engine and its unit tests
 #   build/sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, unit tests
 #   build/fuzz      the libFuzzer target of the command loop (clang), fuzzed
@@ -49,8 +49,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-# The referee of the games: chess.js, as pinned by tests/games/package-lock.json.
-if [ ! -f tests/games/node_modules/chess.js/package.json ] ||
+# The referee of the games: chessops, as pinned by tests/games/package-lock.json.
+if [ ! -f tests/games/node_modules/chessops/package.json ] ||
    [ tests/games/package-lock.json -nt tests/games/node_modules/.package-lock.json ]; then
   npm ci --prefix tests/games --no-audit --no-fund >/dev/null
 fi
@@ -70,7 +70,7 @@ configure build/trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANIT
 configure build/m32-trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=ON \
   -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
 configure build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \
-  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=ON -DBRISEL_BENCHMARKS=ON \
+  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=ON -DBRISEL_BENCHMARKS=ON -DBRISEL_CHESS960_GAMES=OFF \
   -DBRISEL_PEER_BINARY="$root/build/m32/brisel" -DBRISEL_TRACE_BINARY="$root/build/trace/brisel" \
   -DBRISEL_TRACE_PEER_BINARY="$root/build/m32-trace/brisel"
 configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_M32=OFF -DBRISEL_SANITIZE=ON -DBRISEL_TRACE=OFF \

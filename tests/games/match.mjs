@@ -35,7 +35,7 @@ import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Game, SearchWatch, pvFault, readInfo, readMove, elo } from './referee.mjs';
+import { Game, SearchWatch, pvFault, readInfo, readMove, elo, formsFromHeader } from './referee.mjs';
 
 // --- options ----------------------------------------------------------------
 
@@ -103,38 +103,10 @@ function parseArgs(argv) {
 
 // --- this project's engine's output forms -------------------------------------
 
-// The forms of tests/output_forms.h that a UCI session may show (the replies
-// and the search output, not perft's or bench's), as regular expressions.
-// The banner is the name of the "id name" form.
+// The forms of tests/output_forms.h, as the engine's lines must show them.
 function sessionForms() {
-  const header = readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'output_forms.h'), 'latin1');
-  const body = /Forms\[\]\s*=\s*\{([\s\S]*?)\};/.exec(header);
-  if (!body) throw new Error('no Forms table in tests/output_forms.h');
-  const forms = [...body[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
-  const name = forms.map((f) => /^id name (.+)$/.exec(f)).find(Boolean);
-  const first = new Set(['id', 'option', 'uciok', 'readyok', 'info', 'bestmove']);
-  const kept = forms.filter((f) => first.has(f.split(' ')[0]) || (name && f === name[1]));
-  const move = '[a-h][1-8][a-h][1-8][qrbn]?';
-  const token = { '#u': '\\d+', '#i': '-?\\d+', '#k': '(?:cp|mate)', '#m': move,
-                  '#m+': `${move}(?: ${move})*`, '#t': '[\\x20-\\x7e]+' };
-  // An empty line is well formed, as there.
-  return [/^$/, ...kept.map((f) => {
-    const t = f.split(' ');
-    let re = '';
-    for (let i = 0; i < t.length; i++) {
-      const w = t[i];
-      if (w === '?ponder') { re += `(?: ponder ${move})?`; i++; continue; }  // the word and its move
-      const sep = re === '' ? '' : ' ';
-      if (w[0] === '?') re += `(?:${sep}${escape(w.slice(1))})?`;
-      else if (token[w]) re += sep + token[w];
-      else if (w[0] === '#') throw new Error(`unknown placeholder ${w} in tests/output_forms.h`);
-      else re += sep + escape(w);
-    }
-    return new RegExp(`^${re}$`);
-  })];
+  return formsFromHeader(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'output_forms.h'), 'latin1'));
 }
-
-function escape(s) { return s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'); }
 
 let Forms = null;
 
@@ -334,12 +306,12 @@ function checkBest(engine, c, watch) {
     if (pos.hasLegalMove()) throw engine.fault(`no best move in ${pos.fen()}, which has legal moves`);
     return;
   }
+  const after = pos.clone();
+  if (!after.play(c.best)) throw engine.fault(`illegal best move ${c.best} in ${pos.fen()}`);
   if (engine.checks.has('lastline')) {
     const f = watch.bestFault(c.best);
     if (f) throw engine.fault(`${f} in ${pos.fen()}`);
   }
-  const after = pos.clone();
-  if (!after.play(c.best)) throw engine.fault(`illegal best move ${c.best} in ${pos.fen()}`);
   if (c.ponder && !after.clone().play(c.ponder)) throw engine.fault(`illegal ponder move ${c.ponder} after ${c.best} in ${pos.fen()}`);
 }
 

@@ -173,6 +173,41 @@ export class SearchWatch {
   }
 }
 
+// --- the engine's own output forms -------------------------------------------
+
+// The forms of the engine's output table (tests/output_forms.h: a literal,
+// #u, #i, #k, #m, #m+, #t, ?word per token) that a UCI session may show (the
+// replies and the search output, not perft's or bench's), as regular
+// expressions.  The banner is the name of the "id name" form.
+export function formsFromHeader(header) {
+  const body = /Forms\[\]\s*=\s*\{([\s\S]*?)\};/.exec(header);
+  if (!body) throw new Error('no Forms table in tests/output_forms.h');
+  const forms = [...body[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
+  const name = forms.map((f) => /^id name (.+)$/.exec(f)).find(Boolean);
+  const first = new Set(['id', 'option', 'uciok', 'readyok', 'info', 'bestmove']);
+  const kept = forms.filter((f) => first.has(f.split(' ')[0]) || (name && f === name[1]));
+  const move = '[a-h][1-8][a-h][1-8][qrbn]?';
+  const token = { '#u': '\\d+', '#i': '-?\\d+', '#k': '(?:cp|mate)', '#m': move,
+                  '#m+': `${move}(?: ${move})*`, '#t': '[\\x20-\\x7e]+' };
+  // An empty line is well formed, as there.
+  return [/^$/, ...kept.map((f) => {
+    const t = f.split(' ');
+    let re = '';
+    for (let i = 0; i < t.length; i++) {
+      const w = t[i];
+      if (w === '?ponder') { re += `(?: ponder ${move})?`; i++; continue; }  // the word and its move
+      const sep = re === '' ? '' : ' ';
+      if (w[0] === '?') re += `(?:${sep}${escape(w.slice(1))})?`;
+      else if (token[w]) re += sep + token[w];
+      else if (w[0] === '#') throw new Error(`unknown placeholder ${w} in tests/output_forms.h`);
+      else re += sep + escape(w);
+    }
+    return new RegExp(`^${re}$`);
+  })];
+}
+
+function escape(s) { return s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'); }
+
 // --- results ----------------------------------------------------------------
 
 // Score, Elo difference and its 95% interval from wins, draws and losses, by
