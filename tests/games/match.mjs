@@ -50,7 +50,8 @@ function parseArgs(argv) {
     return Number(v);
   };
   const labelled = (a, v) => {
-    const m = /^([A-Z]):(.+)$/.exec(v ?? '');
+    // No line break: an option goes to the engine as one line.
+    const m = /^([A-Z]):([^\r\n]+)$/.exec(v ?? '');
     if (!m) throw new Error(`${a} needs LABEL:..., not "${v}"`);
     return [m[1], m[2]];
   };
