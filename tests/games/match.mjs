@@ -220,7 +220,7 @@ class Engine {
     if (word === 'bestmove') {
       const m = /^bestmove\s+(\S+)(?:\s+ponder\s+(\S+))?\s*$/.exec(line);
       if (!m) throw this.fault(`malformed bestmove line "${line}"`);
-      return { kind: 'bestmove', best: m[1], ponder: m[2] ?? null };
+      return { kind: 'bestmove', best: m[1], ponder: m[2] && m[2] !== '(none)' ? m[2] : null };
     }
     if (word === 'info' && watch && !/^info\s+string\b/.test(line)) {
       const info = readInfo(line);
