@@ -1,3 +1,3 @@
 #include "protocol/protocol.h"
 
-int main() { engine_main(); }
+int main(int argc, char** argv) { engine_main(argc, argv); }

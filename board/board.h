@@ -243,7 +243,6 @@ extern const char StartFen[];
 // leaves the board and the root record as they were.
 const char* setup_position(const char* fen);
 void compute_state();
-void new_game();
 
 // ---------------------------------------------------------------------------
 // Making and unmaking moves

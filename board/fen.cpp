@@ -4,8 +4,6 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "protocol/protocol.h"
-#include "search/search.h"
 
 const char StartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -201,20 +199,4 @@ void compute_state() {
     r->move = 0;
     r->fifty = 0;
     KeyHistory[0] = r->key;
-}
-
-void new_game() {
-    clear_hash();
-    for (auto& row : History)
-        for (uint16_t& h : row) h = 1;
-    setup_position(StartFen);
-    hard_limit = 0;
-    soft_limit = 0;
-    searching = 0;
-    stop = 0;
-    iteration_time = 0;
-    multipv = 1;
-    infinite = 1;
-    depth_limit = 128;
-    last_depth = 128;
 }

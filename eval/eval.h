@@ -92,9 +92,6 @@ extern const int KingDangerScale[16];
 // unless eval_key already equals key.
 void evaluate();
 
-// The eval command: prints the terms of the current position's evaluation.
-void eval_command();
-
 // ---------------------------------------------------------------------------
 // Term-by-term account of one evaluation (the eval command and the tests)
 // ---------------------------------------------------------------------------

@@ -80,5 +80,3 @@ bool king_attacked(int colour);
 // depth below 1); the position is left as it was.  0 when the paths would
 // need records beyond the position stack.
 uint64_t perft(int depth);
-// "perft <depth>": one line per root move, an empty line, the total.
-void perft_command();

@@ -1,14 +1,9 @@
 // The legal moves of a position, built on the search's own generators, and
 // the move-path count that validates them.
-#include <cinttypes>
-#include <cstdio>
-
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
 
 namespace {
 
-constexpr int PerftMaxDepth = 16;  // the position stack holds 128 records
 // Room for every pseudo-legal move a position can have (at most 16 men of a
 // side, none with more than 27 moves) and the terminator.
 constexpr int PseudoListSize = 512;
@@ -149,36 +144,4 @@ uint64_t perft(int depth) {
     // The last ply's moves are tested in the record after it.
     if (stack_index() + depth > LastStackIndex) return 0;
     return count_paths(depth);
-}
-
-void perft_command() {
-    int depth = parse_number(input_line + 5);  // the text after "perft"
-    if (depth > PerftMaxDepth) {
-        std::printf("info string perft depth must be at most 16\n");
-        std::fflush(stdout);
-        return;
-    }
-#ifdef BRISEL_FUZZ
-    if (depth > FuzzPerftDepth) depth = FuzzPerftDepth;
-#endif
-
-    uint64_t total = 0;
-    if (depth < 1) {
-        total = 1;
-    } else {
-        Move list[LegalListSize];
-        const int n = gen_legal(list);
-        for (int i = 0; i < n; i++) {
-            do_move(list[i]);
-            const uint64_t count = perft(depth - 1);
-            undo_move(list[i]);
-            total += count;
-            char text[8];
-            move_to_text(list[i], text);
-            std::printf("%s: %" PRIu64 "\n", text, count);
-            std::fflush(stdout);
-        }
-    }
-    std::printf("\nNodes searched: %" PRIu64 "\n", total);
-    std::fflush(stdout);
 }

@@ -2,9 +2,9 @@
 // counts, time and speed.
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "board/board.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
@@ -28,26 +28,63 @@ const char* const BenchPositions[10] = {
 constexpr int MinBenchDepth = 5;
 constexpr int MaxBenchDepth = 32;
 
-}  // namespace
-
-int bench_depth(const char* line) {
-    int depth = std::strlen(line) >= 6 ? parse_number(line + 6) : 0;
-    if (depth < MinBenchDepth) depth = MinBenchDepth;
-    if (depth > MaxBenchDepth) depth = MaxBenchDepth;
-    return depth;
+// The benchmark's searches print nothing; their polls execute what comes in
+// (isready is answered, quit ends the program; no search started by go runs,
+// so stop, ponderhit and MultiPV have nothing to end).  The end of input ends
+// the program only once the benchmark is done.
+void bench_poll() {
+    while (input_pending() && read_line(input_line, InputLineSize) >= 0) execute_command(input_line);
 }
 
-void benchmark() {
-    int depth = bench_depth(input_line);
+void no_depth(int) {}
+void no_current_move(int, int) {}
+void no_line(const SearchLine&) {}
+void no_best_move(int, int, uint64_t) {}
+
+const SearchHooks BenchHooks = {no_depth, no_current_move, no_line, no_best_move, bench_poll};
+
+}  // namespace
+
+int bench_depth(const char* args, bool* clamped) {
+    *clamped = false;
+    const char* p = args;
+    Token t;
+    if (!next_token(p, t)) return MinBenchDepth;
+    int64_t depth;
+    if (!parse_integer(t, &depth)) return -1;
+    if (depth < MinBenchDepth || depth > MaxBenchDepth) {
+        *clamped = true;
+        return depth < MinBenchDepth ? MinBenchDepth : MaxBenchDepth;
+    }
+    return static_cast<int>(depth);
+}
+
+void benchmark(const char* args) {
+    bool clamped = false;
+    int depth = bench_depth(args, &clamped);
+    if (depth < 0) {
+        std::printf("info string bench depth must be a number from %d to %d: searching at %d\n", MinBenchDepth,
+                    MaxBenchDepth, MinBenchDepth);
+        depth = MinBenchDepth;
+    } else if (clamped) {
+        std::printf("info string bench depth is %d to %d: searching at %d\n", MinBenchDepth, MaxBenchDepth, depth);
+    }
+    std::fflush(stdout);
 #ifdef BRISEL_FUZZ
     if (depth > FuzzBenchDepth) depth = FuzzBenchDepth;
 #endif
     const int internal_depth = 2 * depth + 16;
 
     new_game();
-    search_root_valid = 0;
     const uint32_t t0 = now_ms();
-    infinite = 1;
+    // No time test and no limit: nothing depends on the clock.
+    SearchLimits limits = {};
+    limits.start_time = t0;
+    limits.depth_limit = 128;
+    search_limits = limits;
+    search_untimed = 1;
+    search_stop = 0;
+    use_hooks(BenchHooks);
     nodes = 0;
     poll_nodes = 0;
     benchmark_running = 1;
@@ -65,7 +102,6 @@ void benchmark() {
     // A run faster than the clock's resolution is timed as 1 ms.
     const uint64_t nps = nodes * 1000 / (elapsed ? elapsed : 1);
     const double time = elapsed * 0.001;
-    std::printf("nodes = %" PRId64 ", time = %fs, nps = %d\n", static_cast<int64_t>(nodes), time,
-                static_cast<int32_t>(static_cast<uint32_t>(nps)));
+    std::printf("nodes = %" PRId64 ", time = %fs, nps = %" PRIu64 "\n", static_cast<int64_t>(nodes), time, nps);
     std::fflush(stdout);
 }

@@ -1,39 +1,78 @@
 // The go command: parameters, the time budgets and the start of the search.
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
-
-int soft_limit;
-int hard_limit;
-int infinite = 1;
-uint32_t start_time;
-uint32_t last_info_time;
-int movetime_search;
-uint64_t node_limit;
-int ponder_search;
 
 namespace {
 
 constexpr int ReserveMax = 1000;
 constexpr int MovesToGoCap = 30;
 constexpr int MaxDepthPlies = 118;  // iterations up to 2 x 118 + 16 = 252 half plies
+constexpr int MaxMateMoves = 59;    // a mate in more moves lies beyond the greatest depth
+// Move Overhead never leaves less than this share of the clock to plan with.
+constexpr int OverheadFloorShare = 10;
 
 int clamp32(int64_t v) { return static_cast<int>(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX)); }
 
-// Next space-separated token of the line; false at its end.
-bool next_token(const char*& p, char* token, int cap) {
-    while (*p == ' ') p++;
-    if (!*p) return false;
-    int n = 0;
-    while (*p && *p != ' ') {
-        if (n < cap - 1) token[n++] = *p;
-        p++;
+void info(const char* text, const char* word) {
+    std::printf("info string %s%s\n", text, word);
+    std::fflush(stdout);
+}
+
+// The parameters of a go line, as given.
+struct GoParameters {
+    bool has[16];
+    int64_t value[16];
+    bool infinite = false, ponder = false;
+};
+
+// The parameters that take a number, in the order of GoParameters.
+enum Parameter { WTime, BTime, WInc, BInc, MovesToGo, Depth, Nodes, Mate, MoveTime, ParameterCount };
+const char* const ParameterNames[ParameterCount] = {"wtime", "btime", "winc",  "binc",    "movestogo",
+                                                     "depth", "nodes", "mate", "movetime"};
+
+int parameter_of(const Token& t) {
+    for (int k = 0; k < ParameterCount; k++)
+        if (token_is(t, ParameterNames[k])) return k;
+    return -1;
+}
+
+bool is_go_word(const Token& t) {
+    return parameter_of(t) >= 0 || token_is(t, "infinite") || token_is(t, "ponder") || token_is(t, "searchmoves");
+}
+
+// Keeps the legal moves among the tokens after searchmoves, in the order
+// given; returns the first token that is a go word (or none: the end).
+bool read_searchmoves(const char*& p, Token& t, SearchLimits& limits) {
+    Move legal[LegalListSize];
+    const int count = gen_legal(legal);
+    while (next_token(p, t)) {
+        if (is_go_word(t)) return true;
+        char text[8];
+        copy_token(t, text, sizeof text);
+        const int move = t.length >= 4 && t.length <= 5 ? move_from_text(text) : 0;
+        bool found = false;
+        for (int i = 0; i < count && !found; i++) found = move != 0 && legal[i] == move;
+        char written[8];
+        if (found) move_to_text(move, written);
+        found = found && std::strcmp(written, text) == 0;
+        char shown[32];
+        printable_copy(t, shown, sizeof shown);
+        bool repeated = false;
+        for (int i = 0; i < limits.searchmove_count; i++) repeated |= limits.searchmoves[i] == move;
+        if (!found)
+            info("searchmoves: not a legal move here, skipped: ", shown);
+        else if (!repeated && limits.searchmove_count < LegalListSize)
+            limits.searchmoves[limits.searchmove_count++] = static_cast<uint16_t>(move);
     }
-    token[n] = 0;
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -63,82 +102,116 @@ TimeBudget time_budget(int time_ms, int inc, int movestogo, int ponder) {
     return b;
 }
 
-void go_command() {
-    soft_limit = 0;
-    hard_limit = 0;
-    stop = 0;
-    infinite = 1;
-    depth_limit = 128;
-    movetime_search = 0;
-    node_limit = 0;
-    ponder_search = 0;
-    int wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0, movetime = 0;
-    bool ponder = false, has_movetime = false;
+void read_go(const char* args, SearchLimits& limits, bool& ponder) {
+    limits = SearchLimits{};
+    GoParameters given;
+    for (bool& h : given.has) h = false;
 
-    const char* p = input_line;
-    char token[32];
-    next_token(p, token, sizeof token);  // the command word
-    while (next_token(p, token, sizeof token)) {
-        // The value is read in the line itself, so that no digit of a long
-        // token is lost; the token is then passed over.
-        auto take_value = [&]() {
-            while (*p == ' ') p++;
-            if (!*p) return 0;
-            const int v = parse_number(p);
-            while (*p && *p != ' ') p++;
-            return v;
-        };
-        if (!std::strcmp(token, "wtime")) {
-            wtime = take_value();
-            infinite = 0;
-        } else if (!std::strcmp(token, "btime")) {
-            btime = take_value();
-            infinite = 0;
-        } else if (!std::strcmp(token, "winc")) {
-            winc = take_value();
-            infinite = 0;
-        } else if (!std::strcmp(token, "binc")) {
-            binc = take_value();
-            infinite = 0;
-        } else if (!std::strcmp(token, "movestogo")) {
-            movestogo = take_value();
-            infinite = 0;
-        } else if (!std::strcmp(token, "depth")) {
-            // Kept within what the one-byte depth fields of Hash can hold.
-            const int d = std::min(std::max(take_value(), -MaxDepthPlies), MaxDepthPlies);
-            depth_limit = 2 * d + 17;
-            infinite = 1;
-        } else if (!std::strcmp(token, "infinite")) {
-            infinite = 1;
-        } else if (!std::strcmp(token, "ponder")) {
-            ponder = true;
-        } else if (!std::strcmp(token, "movetime")) {
-            movetime = take_value();
-            has_movetime = true;
-        } else if (!std::strcmp(token, "nodes")) {
-            const int n = take_value();
-            node_limit = n > 0 ? static_cast<uint64_t>(n) : 1;
+    const char* p = args;
+    Token t;
+    bool more = next_token(p, t);
+    while (more) {
+        if (token_is(t, "searchmoves")) {
+            more = read_searchmoves(p, t, limits);
+            continue;
         }
+        if (token_is(t, "infinite")) {
+            given.infinite = true;
+        } else if (token_is(t, "ponder")) {
+            given.ponder = true;
+        } else if (const int k = parameter_of(t); k >= 0) {
+            Token v;
+            int64_t number;
+            const bool has_value = next_token(p, v);
+            if (has_value && parse_integer(v, &number)) {
+                given.has[k] = true;
+                given.value[k] = number;
+            } else {
+                char shown[32];
+                if (has_value) printable_copy(v, shown, sizeof shown);
+                std::printf("info string go %s needs a number%s%s\n", ParameterNames[k], has_value ? ", not " : "",
+                            has_value ? shown : "");
+                std::fflush(stdout);
+                if (has_value && is_go_word(v)) {
+                    t = v;  // the next parameter, not a value
+                    continue;
+                }
+            }
+        } else {
+            char shown[32];
+            printable_copy(t, shown, sizeof shown);
+            info("go: unknown parameter, skipped: ", shown);
+        }
+        more = next_token(p, t);
     }
-    if (ponder) infinite = 1;
-    ponder_search = ponder;
 
+    // The clock of the side to move, with the overhead of every move taken
+    // off (but never below a tenth of the clock).
     const bool white = current->turn == White;
-    const TimeBudget b = time_budget(white ? wtime : btime, white ? winc : binc, movestogo, ponder_option);
-    soft_limit = b.soft_limit;
-    hard_limit = b.hard_limit;
+    limits.clock = given.has[WTime] || given.has[BTime] || given.has[WInc] || given.has[BInc] || given.has[MovesToGo];
+    int64_t time = given.has[white ? WTime : BTime] ? given.value[white ? WTime : BTime] : 0;
+    if (move_overhead > 0 && time > 0) time = std::max(time - move_overhead, time / OverheadFloorShare);
+    const int64_t inc = given.has[white ? WInc : BInc] ? given.value[white ? WInc : BInc] : 0;
+    const int64_t movestogo = given.has[MovesToGo] ? given.value[MovesToGo] : 0;
+    const TimeBudget b = time_budget(clamp32(time), clamp32(inc), clamp32(movestogo), ponder_option);
+    limits.soft_limit = b.soft_limit;
+    limits.hard_limit = b.hard_limit;
 
-    // A fixed move time: use all of it, whatever else the line says.
-    if (has_movetime) {
-        movetime_search = 1;
-        hard_limit = soft_limit = std::max(movetime, 0);
-        if (!ponder) infinite = 0;
+    // A fixed move time: all of it is used, unless another limit comes first.
+    if (given.has[MoveTime]) {
+        limits.fixed_time = true;
+        limits.clock = false;
+        limits.hard_limit = limits.soft_limit = clamp32(std::max<int64_t>(given.value[MoveTime], 0));
     }
 
+    limits.depth_limit = DefaultDepthLimit;
+    if (given.has[Depth]) {
+        // At least one ply, and no more than the one-byte depth fields of
+        // Hash can hold.
+        int64_t d = given.value[Depth];
+        if (d < 1 || d > MaxDepthPlies) {
+            const int64_t clamped = d < 1 ? 1 : MaxDepthPlies;
+            std::printf("info string go depth is 1 to %d: %" PRId64 " taken as %" PRId64 "\n", MaxDepthPlies, d,
+                        clamped);
+            std::fflush(stdout);
+            d = clamped;
+        }
+        limits.depth = true;
+        limits.depth_limit = 2 * static_cast<int>(d) + 17;
+    }
+    if (given.has[Nodes]) {
+        if (given.value[Nodes] < 1) {
+            info("go nodes must be at least 1: taken as 1", "");
+            given.value[Nodes] = 1;
+        }
+        limits.nodes = static_cast<uint64_t>(given.value[Nodes]);
+    }
+    if (given.has[Mate]) {
+        int64_t m = given.value[Mate];
+        if (m < 1 || m > MaxMateMoves) {
+            const int64_t clamped = m < 1 ? 1 : MaxMateMoves;
+            std::printf("info string go mate is 1 to %d: %" PRId64 " taken as %" PRId64 "\n", MaxMateMoves, m, clamped);
+            std::fflush(stdout);
+            m = clamped;
+        }
+        limits.mate = static_cast<int>(m);
+    }
+    limits.infinite = given.infinite;
+    limits.multipv = multipv;
+    ponder = given.ponder;
+}
+
+void go_command(const char* args) {
+    SearchLimits limits;
+    bool ponder;
+    read_go(args, limits, ponder);
     const uint32_t now = now_ms();
     searching = 1;
-    if (infinite == 0) multipv = 1;
-    start_time = now;
-    last_info_time = now;
-    iterate();
+    search_stop = 0;
+    search_pondering = ponder;
+    search_untimed = ponder || limits.infinite || !(limits.clock || limits.fixed_time);
+    limits.start_time = now;
+    start_polling(now);
+    iterate(limits, UciHooks);
+    searching = 0;
 }

@@ -10,13 +10,6 @@ namespace {
 
 bool valid_square_text(const char* t) { return t[0] >= 'a' && t[0] <= 'h' && t[1] >= '1' && t[1] <= '8'; }
 
-// Copies a token for a message, with anything unprintable shown as '?'.
-void printable(const char* token, char* out) {
-    int i = 0;
-    for (; token[i]; i++) out[i] = (token[i] >= 33 && token[i] <= 126) ? token[i] : '?';
-    out[i] = 0;
-}
-
 // Room the search needs above the last game position in KeyHistory.
 constexpr int SearchRoom = StackSize;
 
@@ -61,13 +54,52 @@ void move_to_text(int move, char* buffer) {
 }
 
 // position [startpos | fen <FEN>] [moves <move> ...].  A FEN the engine cannot
-// search is refused and the position kept; the move list is played while its
-// tokens are legal moves.
-void position_command() {
-    const char* fen = std::strstr(input_line, "fen ");
-    const char* moves = std::strstr(input_line, "moves ");
+// search, or a line of another shape, is refused and the position kept; the
+// move list is played while its tokens are legal moves.
+void position_command(const char* args) {
+    constexpr int FenTextSize = 256;  // far more than any FEN takes
+    const char* p = args;
+    Token t;
+    char fen[FenTextSize];
+    const char* refusal = nullptr;
+    if (!next_token(p, t)) {
+        refusal = "position needs startpos or fen";
+    } else if (token_is(t, "startpos")) {
+        std::strcpy(fen, StartFen);
+    } else if (token_is(t, "fen")) {
+        // The FEN runs up to the word moves or the end of the line.
+        const char* start = p;
+        while (*start == ' ') start++;
+        const char* end = start;
+        const char* q = start;
+        while (next_token(q, t) && !token_is(t, "moves")) end = t.text + t.length;
+        if (end == start)
+            refusal = "position fen needs a FEN";
+        else if (end - start >= FenTextSize)
+            refusal = "the FEN is too long";
+        else {
+            std::memcpy(fen, start, end - start);
+            fen[end - start] = 0;
+        }
+        p = end;
+    } else {
+        refusal = "position needs startpos or fen";
+    }
+    // After the position only the move list may come.
+    const char* moves = nullptr;
+    if (!refusal && next_token(p, t)) {
+        if (token_is(t, "moves"))
+            moves = p;
+        else
+            refusal = "only a move list, after the word moves, may follow the position";
+    }
+    if (refusal) {
+        std::printf("info string position refused, position kept: %s\n", refusal);
+        std::fflush(stdout);
+        return;
+    }
 
-    const char* error = setup_position(fen ? fen + 4 : StartFen);
+    const char* error = setup_position(fen);
     if (error) {
         std::printf("info string FEN refused, position kept: %s\n", error);
         std::fflush(stdout);
@@ -75,31 +107,25 @@ void position_command() {
     }
     if (!moves) return;
 
-    const char* p = moves + 6;
-    while (*p == ' ') p++;
-    while (*p) {
-        char token[8] = {0};
-        int len = 0;
-        while (len < 4 && p[len]) {
-            token[len] = p[len];
-            len++;
-        }
-        p += len;
-        if (len == 4 && *p && *p != ' ') token[len++] = *p++;
-
-        char shown[8];
-        printable(token, shown);
+    while (next_token(moves, t)) {
+        char shown[16];
+        printable_copy(t, shown, sizeof shown);
         if (history_count + 1 + SearchRoom >= KeyHistorySize) {
             std::printf("info string move list too long, stopped before %s\n", shown);
             std::fflush(stdout);
             return;
         }
+        char text[8];
+        copy_token(t, text, sizeof text);
         Move legal[LegalListSize];
         const int count = gen_legal(legal);
-        const int move = len >= 4 ? move_from_text(token) : 0;
+        const int move = t.length >= 4 && t.length <= 5 ? move_from_text(text) : 0;
         bool found = false;
         for (int i = 0; i < count && !found; i++) found = legal[i] == move && move != 0;
-        if (!found) {
+        // Written exactly as the engine writes it (no stray fifth character).
+        char written[8];
+        if (found) move_to_text(move, written);
+        if (!found || std::strcmp(written, text) != 0) {
             std::printf("info string illegal move %s, position after the previous move\n", shown);
             std::fflush(stdout);
             return;
@@ -107,6 +133,5 @@ void position_command() {
         do_move(move);
         PositionStack[0] = *current;
         current = PositionStack;
-        while (*p == ' ') p++;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/search.h"
 
 // ---------------------------------------------------------------------------
 // Entry and command loop
@@ -15,23 +16,49 @@
 constexpr int InputLineSize = 65536;  // a line of up to 65535 characters
 
 extern char input_line[InputLineSize];
-extern int stdin_is_console;
 extern int ponder_option;
 extern int multipv;
-extern int stop;
+extern int move_overhead;  // ms taken off the clock of every move
+extern int searching;          // a search started by go is running
+extern int benchmark_running;  // the bench command is running
+// A search or the benchmark is running: commands that would change the
+// position, the tables or the search are ignored.
+bool engine_busy();
 
-// Start-up and the endless command loop; never returns.
-[[noreturn]] void engine_main();
+// The program: with no argument start-up and the endless command loop; with
+// "bench [depth]" the benchmark; --help and --version.  Never returns.
+[[noreturn]] void engine_main(int argc, char** argv);
 void read_command();
 // Executes one line as read_command does after reading it.
 void execute_command(char* line);
 
-// Decimal integer with optional leading white space and sign; 0 without
-// digits; saturates at the 32-bit range.
-int parse_number(const char* text);
+// ---------------------------------------------------------------------------
+// Command text
+// ---------------------------------------------------------------------------
 
-// Ends the process (quit, end of input) with the given status.  Part of the
-// platform layer (protocol/input.cpp), which the fuzz build replaces.
+// Makes the white space of a line uniform: every run of spaces, tabs and the
+// like becomes one space, and none is left at either end.
+void normalize_line(char* line);
+
+// A word of a line (not terminated: length characters from text).
+struct Token {
+    const char* text;
+    int length;
+};
+// The next space-separated token from p on; false at the end of the line.
+bool next_token(const char*& p, Token& token);
+bool token_is(const Token& token, const char* word);
+bool token_is_nocase(const Token& token, const char* word);
+bool words_equal_nocase(const char* a, const char* b);
+// The token as a decimal integer: an optional sign and digits, nothing else.
+// Values beyond 2^62 in size saturate.  False when it is not a number.
+bool parse_integer(const Token& token, int64_t* value);
+// The token as a string of at most cap - 1 characters.
+void copy_token(const Token& token, char* out, int cap);
+// The same, with anything unprintable shown as '?', for messages.
+void printable_copy(const Token& token, char* out, int cap);
+
+// Ends the process (quit, end of input) with the given status.
 [[noreturn]] void engine_exit(int status);
 
 #ifdef BRISEL_FUZZ
@@ -44,9 +71,19 @@ constexpr int FuzzPerftDepth = 3;
 constexpr int FuzzHashMB = 4;
 #endif
 
+// The identification in the reply to uci and in the banner.
+constexpr const char* EngineName = "Brisel 1.0a";
+constexpr const char* EngineAuthor = "Tolvane";
+
+// The options' lines of the reply to uci, and setoption (the text after the word).
+void print_option_lines();
+void setoption_command(const char* args);
+
 // Start-up steps before the command loop: the Hash table, tables, keys,
 // material table and the first new game.  The tests start with a small table.
 void engine_init(int hash_megabytes = 64);
+// setoption name Hash: the new table, with a line when it is smaller than asked.
+void set_hash_size(int megabytes);
 
 // ---------------------------------------------------------------------------
 // Notation and the position command
@@ -54,20 +91,12 @@ void engine_init(int hash_megabytes = 64);
 
 int move_from_text(const char* text);
 void move_to_text(int move, char* buffer);
-void position_command();
+// position [startpos | fen <FEN>] [moves <move> ...], the text after the word.
+void position_command(const char* args);
 
 // ---------------------------------------------------------------------------
 // Go command and time allocation
 // ---------------------------------------------------------------------------
-
-extern int soft_limit;
-extern int hard_limit;
-extern int infinite;
-extern uint32_t start_time;
-extern uint32_t last_info_time;
-extern int movetime_search;  // go movetime: only the hard limit (the move time) applies
-extern uint64_t node_limit;  // go nodes: the search ends once nodes reaches it; 0 = none
-extern int ponder_search;    // go ponder until ponderhit: the node limit waits, like the clock
 
 // Budgets of the clock parameters, as go computes them.
 struct TimeBudget {
@@ -76,31 +105,14 @@ struct TimeBudget {
 };
 TimeBudget time_budget(int time, int inc, int movestogo, int ponder);
 
-void go_command();
+// The limits of a go line (the text after the word) for the current
+// position, and whether it asks to ponder; refusals are printed.
+void read_go(const char* args, SearchLimits& limits, bool& ponder);
+// go [parameters]: the search, which returns when it has ended.
+void go_command(const char* args);
 
 // ---------------------------------------------------------------------------
-// Input polling and the clock (the platform layer)
-// ---------------------------------------------------------------------------
-
-void init_input();
-// Reads one line of at most cap - 1 characters into buffer, without the LF.
-// Returns the length, or -1 at end of input (a last line without LF included).
-int read_line(char* buffer, int cap);
-// True when a complete line is buffered or the input has unread bytes (or is
-// closed, so that the next read meets the end of input).
-bool input_pending();
-// Milliseconds of a monotonic clock, wrapping at 32 bits.
-uint32_t now_ms();
-
-// Asks for large (2 MB) pages behind the big tables, which spares their
-// lookups most address-translation misses; a hint only.
-constexpr size_t LargePageSize = size_t(2) << 20;
-void advise_large_pages(void* block, size_t bytes);
-
-void check_input(int in_search);
-
-// ---------------------------------------------------------------------------
-// Search output
+// The search's hooks: its output lines and its input poll
 // ---------------------------------------------------------------------------
 
 constexpr int PVTextSize = 64 * 6 + 1;
@@ -109,20 +121,25 @@ extern char pv_text[PVTextSize];
 extern char aux_text[16];
 extern char pending_info[64];
 
-// The root position of the last search started by go, so that a report
-// given while idle never plays a move on a position it does not belong to.
-extern uint64_t search_root_key;
-extern int search_root_valid;
-
-void report_best_move();
-void print_info(int depth, int beta, int score);
-void print_multipv(int depth, int current_index);
+// The hooks of a search started by go.
+extern const SearchHooks UciHooks;
+// Called by go as its search starts, at the clock reading now.
+void start_polling(uint32_t now);
+// The poll of a search started by go: executes the waiting lines until one
+// ends the search, and prints the current-move line after the first five
+// seconds at most once a second.
+void poll_commands();
 
 // ---------------------------------------------------------------------------
-// Benchmark
+// Commands for users and tests: bench, perft, eval
 // ---------------------------------------------------------------------------
 
-extern int benchmark_running;
-// The depth of a bench line: the number right after "bench ", 5 to 32.
-int bench_depth(const char* line);
-void benchmark();
+// The depth of a bench command from the text after the word: 5 to 32,
+// 5 when none is given; -1 when the text is not a depth.  *clamped tells
+// whether a number was brought into the range.
+int bench_depth(const char* args, bool* clamped);
+void benchmark(const char* args);
+// "perft <depth>": one line per root move, an empty line, the total.
+void perft_command(const char* args);
+// "eval": the static evaluation of the current position, term by term.
+void eval_command();

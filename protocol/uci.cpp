@@ -7,83 +7,62 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
 char input_line[InputLineSize];
-int ponder_option;
-int multipv = 1;
-int stop;
+int searching;
+
+bool engine_busy() { return searching || benchmark_running; }
 
 namespace {
 
-// A search or the benchmark is running: commands that would change the
-// position, the table or the search are ignored.
-bool busy() { return searching || benchmark_running; }
-
-bool line_is(const char* line, const char* command) { return std::strcmp(line, command) == 0; }
-
-bool line_starts(const char* line, const char* command) {
-    return std::strncmp(line, command, std::strlen(command)) == 0;
-}
-
-// Decimal integer with optional leading white space and sign, stopping at the
-// first non-digit; 0 without digits.  Saturates instead of overflowing.
-int read_number(const char* p) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') p++;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    int64_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10 + (*p++ - '0');
-        if (value > 0x7FFFFFFF) value = 0x80000000LL;
-    }
-    if (negative) value = -value;
-    if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
-    return static_cast<int>(value);
-}
-
-// setoption: every token is examined; the value is read at a fixed distance
-// from the start of the option name ("Hash value 64").
-void setoption_command(const char* line) {
-    const int length = static_cast<int>(std::strlen(line));
-    const char* p = line;
-    while (*p && *p != ' ') p++;  // the command word
-    for (;;) {
-        while (*p == ' ') p++;
-        if (!*p) break;
-        const int at = static_cast<int>(p - line);
-        auto value_text = [&](int distance) -> const char* { return at + distance < length ? p + distance : ""; };
-        if (line_starts(p, "Hash")) {
-            if (!busy()) resize_hash(read_number(value_text(11)));
-        } else if (line_starts(p, "MultiPV")) {
-            multipv = read_number(value_text(14));
-            stop = 1;
-        } else if (line_starts(p, "Ponder")) {
-            ponder_option = *value_text(13) == 't' ? 1 : 0;
-        }
-        while (*p && *p != ' ') p++;
-    }
-}
-
+// ponderhit: the search goes on as the go command without ponder would have
+// it (the clock applies from now on), and the move is played at once when
+// the time the search has already used says so.
 void ponderhit_command() {
-    infinite = 0;
-    ponder_search = 0;
-    if (movetime_search) return;  // a fixed move time is used in full from here on
-    const int64_t t = iteration_time, s = soft_limit;
-    if (t > s || (best_changed == 0 && 16 * t > 12 * s) || (best_stable == 1 && 16 * t > 9 * s) ||
-        (easy_move == 1 && 16 * t > 4 * s))
-        stop = 1;
+    search_pondering = 0;
+    search_untimed = search_limits.infinite || !(search_limits.clock || search_limits.fixed_time);
+    if (!search_untimed && ponderhit_ends_search()) search_stop = 1;
+    // A pondering search that has reached a limit of its own ends now.
+    if (search_limits.nodes != 0 && nodes >= search_limits.nodes) search_stop = 1;
 }
+
+void print_uci_reply() {
+    std::printf("id name %s\nid author %s\n", EngineName, EngineAuthor);
+    print_option_lines();
+    std::printf("uciok\n");
+    std::fflush(stdout);
+}
+
+// Commands that change the position or start something while a search waits
+// for the interface to ask for its report: the search is over, and its one
+// bestmove goes out first.
+void give_waiting_report() { report_waiting_search(); }
 
 }  // namespace
 
-int parse_number(const char* text) { return read_number(text); }
+void set_hash_size(int megabytes) {
+#ifdef BRISEL_FUZZ
+    if (megabytes > FuzzHashMB) megabytes = FuzzHashMB;
+#endif
+    const HashSize size = resize_hash(megabytes);
+    for (int m = size.asked; m > size.taken; m /= 2)
+        std::printf("info string not enough memory for a Hash table of %d MB\n", m);
+    std::fflush(stdout);
+    if (size.taken == 0) {
+        std::fprintf(stderr, "no memory for the transposition table\n");
+        std::exit(1);
+    }
+}
+
+void engine_exit(int status) { end_process(status); }
 
 void engine_init(int hash_megabytes) {
     date = 1;
     ponder_option = 0;
-    resize_hash(hash_megabytes);
+    set_hash_size(hash_megabytes);
     std::memset(PositionStack, 0, sizeof PositionStack);
     advise_large_pages(PVHash, sizeof PVHash);
     advise_large_pages(PawnHash, sizeof PawnHash);
@@ -95,55 +74,117 @@ void engine_init(int hash_megabytes) {
 }
 
 void execute_command(char* line) {
-    if (line_is(line, "uci")) {
-        std::printf(
-            "id name Brisel 1.0a\n"
-            "id author Tolvane\n"
-            "option name Hash type spin min 4 max 1024 default 64\n"
-            "option name Ponder type check default false\n"
-            "option name MultiPV type spin min 1 max 64 default 1\n"
-            "uciok\n");
-        std::fflush(stdout);
-        if (!busy()) new_game();
-    } else if (line_is(line, "ucinewgame")) {
-        if (!busy()) new_game();
-    } else if (line_is(line, "isready")) {
+    normalize_line(line);
+    const char* args = line;
+    Token command;
+    if (!next_token(args, command)) return;  // an empty line
+    while (*args == ' ') args++;
+
+    if (token_is(command, "uci")) {
+        print_uci_reply();
+        if (!engine_busy()) {
+            give_waiting_report();
+            new_game();
+        }
+    } else if (token_is(command, "isready")) {
         std::printf("readyok\n");
         std::fflush(stdout);
-    } else if (line_starts(line, "position")) {
-        if (!busy()) position_command();
-    } else if (line_starts(line, "go")) {
-        if (!busy()) go_command();
-    } else if (line_starts(line, "setoption")) {
-        setoption_command(line);
-    } else if (line_is(line, "stop")) {
-        stop = 1;
-        if (!busy()) report_best_move();
-    } else if (line_is(line, "ponderhit")) {
-        ponderhit_command();
-        if (!busy()) report_best_move();
-    } else if (line_is(line, "quit")) {
+    } else if (token_is(command, "ucinewgame")) {
+        if (!engine_busy()) {
+            give_waiting_report();
+            new_game();
+        }
+    } else if (token_is(command, "position")) {
+        if (!engine_busy()) {
+            give_waiting_report();
+            position_command(args);
+        }
+    } else if (token_is(command, "go")) {
+        if (!engine_busy()) {
+            give_waiting_report();
+            go_command(args);
+        }
+    } else if (token_is(command, "setoption")) {
+        setoption_command(args);
+    } else if (token_is(command, "stop")) {
+        if (searching)
+            search_stop = 1;
+        else if (!benchmark_running)
+            report_waiting_search();
+    } else if (token_is(command, "ponderhit")) {
+        if (searching)
+            ponderhit_command();
+        else if (!benchmark_running)
+            report_waiting_search();
+    } else if (token_is(command, "quit")) {
         engine_exit(0);
-    } else if (line_starts(line, "bench")) {
-        if (!busy()) benchmark();
-    } else if (line_starts(line, "perft")) {
-        if (!busy()) perft_command();
-    } else if (line_is(line, "eval")) {
-        if (!busy()) eval_command();
+    } else if (token_is(command, "bench")) {
+        if (!engine_busy()) {
+            give_waiting_report();
+            benchmark(args);
+        }
+    } else if (token_is(command, "perft")) {
+        if (!engine_busy()) {
+            give_waiting_report();
+            perft_command(args);
+        }
+    } else if (token_is(command, "eval")) {
+        if (!engine_busy()) eval_command();
+    } else if (token_is(command, "debug") || token_is(command, "register")) {
+        // UCI commands without a use here.
+    } else {
+        char shown[32];
+        printable_copy(command, shown, sizeof shown);
+        std::printf("info string unknown command: %s\n", shown);
+        std::fflush(stdout);
     }
 }
 
 void read_command() {
-    if (read_line(input_line, InputLineSize) < 0) engine_exit(0);
+    if (read_line(input_line, InputLineSize) < 0) {
+        // The end of input ends the program, after the report of a search
+        // that was waiting for the interface.
+        if (!benchmark_running) report_waiting_search();
+        engine_exit(0);
+    }
     execute_command(input_line);
 }
 
-void engine_main() {
+namespace {
+
+const char* const Usage =
+    "usage: brisel               speak UCI on standard input and output (what chess\n"
+    "                            interfaces and tournament managers start)\n"
+    "       brisel bench [depth] run the benchmark (depth 5 to 32, default 5) and exit\n"
+    "       brisel --version     print the name and version\n"
+    "       brisel --help        print this text\n";
+
+}  // namespace
+
+void engine_main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows up as end of input
+    if (argc > 1) {
+        const bool bench = std::strcmp(argv[1], "bench") == 0 && argc <= 3;
+        if (!bench) {
+            const bool help = argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"));
+            if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+                std::printf("%s\n", EngineName);
+                end_process(0);
+            }
+            std::fputs(Usage, help ? stdout : stderr);
+            end_process(help ? 0 : 2);
+        }
+        engine_init();
+        std::atexit(free_hash);
+        init_input();
+        benchmark(argc == 3 ? argv[2] : "");
+        end_process(0);
+    }
     engine_init();
+    std::atexit(free_hash);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::fflush(stdout);
     init_input();
-    std::printf("Brisel 1.0a\n\n");
+    std::printf("%s\n\n", EngineName);
     for (;;) read_command();
 }

@@ -3,13 +3,12 @@
 // abandoning jump back to the driver.
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "platform/platform.h"
 #include "search/search.h"
 
 int best_move;
@@ -19,8 +18,6 @@ int best_changed;
 int score_dropped;
 int last_depth = 128;
 int iteration_time;
-int depth_limit = 128;
-int searching;
 jmp_buf search_jump;
 PositionRecord RootBackup;
 BoardState BoardBackup;
@@ -34,20 +31,29 @@ constexpr int AspirationLimit = 480;
 constexpr uint32_t FailedNullWindowMark = 0x10000;
 
 int32_t root_history_count;  // history_count at the start of the search, restored after a jump
+bool waiting;                // the last search ended without its report
+bool mate_proven;            // go mate: a completed iteration found the mate asked for
 
 inline int reported_depth(int depth) { return (depth - 16) / 2; }
 
 void clear_records_below_root() { std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1)); }
 
-void print_depth_line(int depth) {
-    std::printf("info depth %d\n", reported_depth(depth));
-    std::fflush(stdout);
+inline int elapsed_ms() { return static_cast<int32_t>(now_ms() - search_limits.start_time); }
+
+// go searchmoves: the root moves the search may play (all when none is given).
+bool among_searchmoves(int move) {
+    if (search_limits.searchmove_count == 0) return true;
+    for (int i = 0; i < search_limits.searchmove_count; i++)
+        if (search_limits.searchmoves[i] == move) return true;
+    return false;
 }
 
-void prepare_currmove(int move, int place) {
-    char text[8];
-    move_to_text(move, text);
-    std::snprintf(pending_info, sizeof pending_info, "info currmove %s currmovenumber %d\n", text, place);
+// go mate: a completed iteration has proven a mate in at most that many moves
+// for the side to move.
+bool mate_limit_reached(int score) {
+    if (search_limits.mate == 0 || score <= MateBound + 1) return false;
+    const int moves = (IllegalValue - score) / 2;
+    return moves >= 1 && moves <= search_limits.mate;
 }
 
 // Stable sort of the root list by its marks (high halves), greatest first.
@@ -85,24 +91,24 @@ int count_moves(const uint32_t* list) {
 
 uint32_t* build_root_list() {
     PositionRecord* const r = current;
-    const HashEntry* const bucket = hash_bucket(r->key);
+    const HashSlot* const bucket = hash_bucket(r->key);
     const uint32_t check = static_cast<uint32_t>(r->key);
     int best = 0, best_depth = -256, value = -MateValue;
     for (int i = 0; i < 4; i++) {
-        const HashEntry* const e = bucket + i;
-        if (e->check == check && e->move && e->low_depth > best_depth) {
-            best = e->move;
-            best_depth = e->low_depth;
-            value = e->low;
+        const HashEntry e = probe_entry(bucket[i]);
+        if (e.check == check && e.move && e.low_depth > best_depth) {
+            best = e.move;
+            best_depth = e.low_depth;
+            value = e.low;
         }
     }
-    const PvEntry* const window = pv_window(r->key);
+    const PvSlot* const window = pv_window(r->key);
     for (int i = 0; i < 4; i++) {
-        const PvEntry* const e = window + i;
-        if (e->check != check) continue;
-        if (e->depth >= best_depth && e->move != 0) {
-            best = e->move;
-            value = e->value;
+        const PvEntry e = read_entry(window[i]);
+        if (e.check != check) continue;
+        if (e.depth >= best_depth && e.move != 0) {
+            best = e.move;
+            value = e.value;
         }
         break;
     }
@@ -114,6 +120,7 @@ uint32_t* build_root_list() {
     uint32_t* out = r->moves;
     for (uint32_t* p = r->moves; p < end; p++) {
         const int m = *p & 0xFFFF;
+        if (!among_searchmoves(m)) continue;
         do_move(m);
         evaluate();
         if (!(current->att[current->turn] & Board.bb[mover | 14])) {
@@ -137,7 +144,7 @@ uint32_t* build_root_list() {
 
 static int search_root_node(int alpha, int beta, int depth) {
     best_stable = 1;
-    print_depth_line(depth);
+    report_depth(reported_depth(depth));
     const int alpha_received = alpha;
     bool first_failed_low = false;
     uint32_t* const list = PositionStack[0].moves;
@@ -145,12 +152,15 @@ static int search_root_node(int alpha, int beta, int depth) {
         uint32_t* const e = list + (k - 1);
         const int m = *e & 0xFFFF;
         *e = static_cast<uint32_t>(m);
-        prepare_currmove(m, k);
+        report_current_move(m, k);
         do_move(m);
         int v;
         if (k == 1) {
             v = -pv_search(-beta, -alpha, depth - 2);
-            if (v <= alpha) first_failed_low = true;
+            if (v <= alpha) {
+                first_failed_low = true;
+                if (m == best_move) note_best_move(m, reported_depth(depth), alpha, BoundUpper);
+            }
         } else {
             v = -scout(-alpha, depth - 2, ChildFlags);
             if (v > alpha) {
@@ -158,12 +168,16 @@ static int search_root_node(int alpha, int beta, int depth) {
                 best_stable = 0;
                 if (!first_failed_low) easy_move = 0;
                 const int previous = best_move;
+                const BestMoveNote known = best_note;
                 best_move = m;  // an abandoned search plays this move
+                note_best_move(m, reported_depth(depth), alpha + 1, BoundLower);
                 v = -pv_search(-beta, -alpha, depth - 2);
-                if (v <= alpha)
+                if (v <= alpha) {
                     best_move = previous;
-                else if (depth >= 28)
+                    best_note = known;
+                } else if (depth >= 28) {
                     best_changed = 1;
+                }
             }
         }
         undo_move(m);
@@ -171,6 +185,7 @@ static int search_root_node(int alpha, int beta, int depth) {
             *e |= static_cast<uint32_t>(k) << 20;
             alpha = v;
             best_move = m;
+            note_best_move(m, reported_depth(depth), v, v >= beta ? BoundLower : BoundExact);
             store_lower(m, v, depth);
             if (v >= beta) {
                 store_lower(m, beta, depth);
@@ -192,17 +207,17 @@ int search_root(int alpha, int beta, int depth) {
 }
 
 static int search_multipv_node(int depth) {
-    print_depth_line(depth);
+    report_depth(reported_depth(depth));
     int worst = MateValue;
     PositionRecord* const root = PositionStack;
     // More lines than root moves cannot be shown.
-    const int lines = std::min(multipv, count_moves(MultiPVList));
+    const int lines = std::min(search_limits.multipv, count_moves(MultiPVList));
 
     int k = 0;
     for (; k < lines && MultiPVList[k]; k++) {
         const int m = MultiPVList[k] & 0xFFFF;
         MultiPVList[k] = static_cast<uint32_t>(m);
-        prepare_currmove(m, k + 1);
+        report_current_move(m, k + 1);
         do_move(m);
         const int v = -pv_search(-MateValue, MateValue, depth - 2);
         MultiPVList[k] = scored_move(m, v);
@@ -211,12 +226,13 @@ static int search_multipv_node(int depth) {
         insert_upward(k);
         best_move = MultiPVList[0] & 0xFFFF;
         root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
-        print_multipv(reported_depth(depth), k);
+        note_best_move(best_move, reported_depth(depth), root->score, BoundExact);
+        report_multipv(reported_depth(depth), k, false);
     }
     for (k = lines; MultiPVList[k]; k++) {
         const int m = MultiPVList[k] & 0xFFFF;
         MultiPVList[k] = static_cast<uint32_t>(m);
-        prepare_currmove(m, k + 1);
+        report_current_move(m, k + 1);
         do_move(m);
         int v = -scout(-worst, depth - 2, ChildFlags);
         if (v > worst) v = -pv_search(-MateValue, -worst, depth - 2);
@@ -230,8 +246,10 @@ static int search_multipv_node(int depth) {
             insert_upward(lines - 1);
             best_move = MultiPVList[0] & 0xFFFF;
             root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
+            note_best_move(best_move, reported_depth(depth), root->score, BoundExact);
             worst = entry_score(MultiPVList[lines - 1]);
-            print_multipv(reported_depth(depth), k);
+            // A new line among the shown ones: the block is shown at once.
+            report_multipv(reported_depth(depth), k, true);
         }
     }
     return root->score;
@@ -248,14 +266,18 @@ static void deepen() {
     int prev = -MateValue;
     score_dropped = 0;
     best_changed = 0;
+    const int depth_limit = search_limits.depth_limit;
+    const bool multipv = search_limits.multipv > 1;
     for (int i = 18; i < depth_limit; i += 2) {
         clear_records_below_root();
         int v;
-        if (multipv > 1) {
+        if (multipv) {
             v = search_multipv(i);
+            show_multipv_block();
         } else if (reported_depth(i) < 7) {
             v = search_root(-MateValue, MateValue, i);
             root->score = static_cast<int16_t>(v);
+            note_best_move(best_move, reported_depth(i), v, BoundExact);
         } else {
             // Aspiration: a window around the previous score, widened on failure.
             int delta = AspirationWindow, lo = prev - AspirationWindow, hi = prev + AspirationWindow;
@@ -267,13 +289,13 @@ static void deepen() {
                     lo -= delta;
                     delta *= 2;
                 } else if (v >= hi) {
-                    print_info(reported_depth(i), hi, v);
+                    report_line(reported_depth(i), hi, v);
                     hi += delta;
                     last_depth = i;
                     delta *= 2;
-                    iteration_time = static_cast<int32_t>(now_ms() - start_time);
+                    iteration_time = elapsed_ms();
                     if (i + 2 < depth_limit) i += 2;  // a fail high goes on one ply deeper
-                    check_input(0);
+                    poll_search(0);
                     clear_records_below_root();
                 } else {
                     inside = true;
@@ -284,26 +306,48 @@ static void deepen() {
                 v = search_root(-MateValue, MateValue, i);
                 root->score = static_cast<int16_t>(v);
             }
+            note_best_move(best_move, reported_depth(i), v, BoundExact);
         }
-        if (reported_depth(i) > 5 && multipv == 1) print_info(reported_depth(i), MateValue, v);
+        if (reported_depth(i) > 5 && !multipv) report_line(reported_depth(i), MateValue, v);
         last_depth = i;
         score_dropped = v < prev - 50 ? 1 : 0;
-        iteration_time = static_cast<int32_t>(now_ms() - start_time);
+        iteration_time = elapsed_ms();
         prev = v;
-        check_input(0);
+        if (mate_limit_reached(v)) {
+            mate_proven = true;
+            break;
+        }
+        poll_search(0);
     }
 }
 
 // A search with no end of its own (infinite, pondering, or deeper than it can
 // go) reports only when the interface asks, with stop or ponderhit.  A node
 // limit is an end of its own, except while pondering.
-static bool waits_for_interface() {
-    return infinite && depth_limit >= 128 && (node_limit == 0 || ponder_search);
+bool search_waits_for_interface() {
+    const SearchLimits& l = search_limits;
+    // A mate limit is an end of its own only once the mate is proven.
+    return search_pondering || l.infinite || !(l.depth || l.clock || l.fixed_time || l.nodes || mate_proven);
 }
 
-void iterate() {
+void drop_waiting_report() { waiting = false; }
+
+bool report_waiting_search() {
+    if (!waiting) return false;
+    waiting = false;
+    report_best_move();
+    return true;
+}
+
+void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
+    search_limits = limits;
+    use_hooks(hooks);
+    start_reports();
+    waiting = false;
+    mate_proven = false;
     date++;
     poll_nodes = 0;
+    poll_interval = limits.nodes ? NodeLimitPollInterval : PollInterval;
     nodes = 0;
 
     if (current != PositionStack) PositionStack[0] = *current;
@@ -311,14 +355,12 @@ void iterate() {
     RootBackup = PositionStack[0];
     BoardBackup = Board;
     root_history_count = history_count;
-    search_root_key = PositionStack[0].key;
-    search_root_valid = 1;
     easy_move = 1;
 
     PositionRecord* const root = PositionStack;
     compute_attacks();
     build_root_list();
-    if (multipv > 1) {
+    if (search_limits.multipv > 1) {
         std::memset(MultiPVList, 0, sizeof MultiPVList);
         for (int i = 0; root->moves[i] && i < MultiPVListSize - 1; i++) MultiPVList[i] = root->moves[i] & 0xFFFF;
     }
@@ -327,43 +369,45 @@ void iterate() {
     if (best_move == 0) {
         // Checkmate or stalemate at the root: "bestmove 0000", once the
         // interface asks for it when the search is infinite.
-        searching = 0;
-        if (!waits_for_interface()) report_best_move();
+        waiting = search_waits_for_interface();
+        if (!waiting) report_best_move();
         return;
     }
 
     // The jump target is set before the shortcuts too, so that no search ever
     // jumps to a driver that has gone.
     if (setjmp(search_jump)) {
-        searching = 0;
         current = PositionStack;
         Board = BoardBackup;
         PositionStack[0] = RootBackup;
         history_count = root_history_count;
-        report_best_move();
+        // A limit reached while the report waits for the interface (an
+        // analysis with a node limit) ends the search, not the wait.
+        waiting = stopped_by_limit() && search_waits_for_interface();
+        if (!waiting) report_best_move();
         return;
     }
 
-    if (!infinite) {
+    if (!search_untimed) {
         if (root->moves[1] == 0) {
             // A single legal move: a one-ply search for its score, then play it.
             const int v = search_root(-MateValue, MateValue, 18);
             root->score = static_cast<int16_t>(v);
             last_depth = 128;
-            print_info(6, MateValue, v);
+            report_line(6, MateValue, v);
             report_best_move();
-            searching = 0;
             return;
         }
-        if (last_depth < 128 && !movetime_search) {
+        if (last_depth < 128 && !search_limits.fixed_time && search_limits.searchmove_count == 0) {
             // The previous search may already have answered this position.
-            const PvEntry* const window = pv_window(root->key);
+            const PvSlot* const window = pv_window(root->key);
             const uint32_t check = static_cast<uint32_t>(root->key);
             for (int i = 0; i < 4; i++) {
-                const PvEntry* const e = window + i;
-                if (e->check != check) continue;
-                const int d = e->depth;
+                const PvEntry e = read_entry(window[i]);
+                if (e.check != check) continue;
+                const int d = e.depth;
                 if (d >= last_depth - 8) {
+                    const int soft_limit = search_limits.soft_limit;
                     int64_t budget = easy_move ? int64_t(soft_limit) * 4 / 12 : soft_limit;
                     int f = d;
                     while (f < last_depth - 1) {
@@ -374,9 +418,8 @@ void iterate() {
                     if (budget < iteration_time) {
                         iteration_time = 0;
                         last_depth = 128;
-                        print_info(reported_depth(d), MateValue, e->value);
+                        report_line(reported_depth(d), MateValue, e.value);
                         report_best_move();
-                        searching = 0;
                         return;
                     }
                 }
@@ -387,7 +430,32 @@ void iterate() {
 
     deepen();
 
-    searching = 0;
-    if (waits_for_interface()) return;  // reported on stop or ponderhit
-    report_best_move();
+    waiting = search_waits_for_interface();
+    if (!waiting) report_best_move();
+}
+
+void clear_search_tables() {
+    clear_hash();
+    std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
+    std::memset(PawnHash, 0, sizeof PawnHash);
+    for (auto& row : History)
+        for (uint16_t& h : row) h = 1;
+    // The killers and the evaluation caches of the records.
+    for (PositionRecord* r = PositionStack + 1; r < PositionStack + StackSize; r++) std::memset(r, 0, sizeof *r);
+    PositionStack[0].killer[0] = PositionStack[0].killer[1] = 0;
+    PositionStack[0].eval_key = 0;
+    date = 1;
+    iteration_time = 0;
+    last_depth = 128;
+}
+
+void new_game() {
+    clear_hash();
+    for (auto& row : History)
+        for (uint16_t& h : row) h = 1;
+    setup_position(StartFen);
+    search_stop = 0;
+    search_untimed = 1;
+    iteration_time = 0;
+    last_depth = 128;
 }

@@ -8,7 +8,6 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
 #include "search/search.h"
 
 uint16_t History[16][64];
@@ -16,7 +15,6 @@ uint64_t poll_nodes;
 
 namespace {
 
-constexpr uint64_t PollInterval = 16384;
 constexpr int IIDMinDepth = 25;  // internal iterative deepening above 24
 constexpr int IIDReduction = 8;
 constexpr int IIDMargin = 15;
@@ -74,9 +72,9 @@ int fail_high(int move, int beta, int depth, bool from_hash_move) {
 }  // namespace
 
 static int scout_node(int beta, int depth, int flags) {
-    if (nodes > poll_nodes + PollInterval) {
+    if (nodes > poll_nodes + poll_interval) {
         poll_nodes = nodes;
-        check_input(1);
+        poll_search(1);
     }
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;

@@ -3,6 +3,7 @@
 // MultiPV and iterative deepening.
 #pragma once
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 
@@ -33,6 +34,9 @@ constexpr int ChildFlags = ProbeHash | CheckDraw | Evaluate;
 // Transposition tables
 // ---------------------------------------------------------------------------
 
+// The fields of an entry of Hash: the check word (the low half of the key),
+// the search that wrote it, the move, and a lower and an upper bound with
+// their depths.
 struct HashEntry {
     uint32_t check;
     uint32_t date;
@@ -43,6 +47,7 @@ struct HashEntry {
     uint8_t high_depth;
 };
 
+// The fields of an entry of PVHash: an exact score with its depth and move.
 struct PvEntry {
     uint32_t check;
     uint32_t date;
@@ -51,29 +56,142 @@ struct PvEntry {
     int32_t value;
 };
 
+// Both tables are shared by every search thread and used without locks: an
+// entry is two 64-bit words (four 32-bit words where the processor has no
+// plain 64-bit accesses), each read and written as a relaxed atomic, so that
+// no access is a data race.  The check word is stored folded with the words
+// of the data (the date is left out: it only ranks entries for replacement),
+// so that an entry read while another thread writes it, parts of two writes,
+// matches no position; whatever a matching entry holds is of one write.  The
+// moves read from them are tested before they are made.
+//
+// Word layout: [check ^ data ^ bounds][date][data][bounds], where data is the
+// move and the lower bound of a Hash entry (the depth and move of a PVHash
+// entry), bounds the upper bound and both depths (the value).
+#if UINTPTR_MAX > 0xFFFFFFFFu
+struct TableSlot {
+    std::atomic<uint64_t> word[2];  // check and date; data and bounds
+};
+inline uint32_t slot_check(const TableSlot& s) {
+    const uint64_t head = s.word[0].load(std::memory_order_relaxed), body = s.word[1].load(std::memory_order_relaxed);
+    return static_cast<uint32_t>(head) ^ static_cast<uint32_t>(body) ^ static_cast<uint32_t>(body >> 32);
+}
+inline uint32_t slot_date(const TableSlot& s) {
+    return static_cast<uint32_t>(s.word[0].load(std::memory_order_relaxed) >> 32);
+}
+inline void slot_load(const TableSlot& s, uint32_t* check, uint32_t* data, uint32_t* bounds) {
+    const uint64_t head = s.word[0].load(std::memory_order_relaxed), body = s.word[1].load(std::memory_order_relaxed);
+    *data = static_cast<uint32_t>(body);
+    *bounds = static_cast<uint32_t>(body >> 32);
+    *check = static_cast<uint32_t>(head) ^ *data ^ *bounds;
+}
+inline void slot_store(TableSlot& s, uint32_t check, uint32_t date, uint32_t data, uint32_t bounds) {
+    s.word[0].store((check ^ data ^ bounds) | uint64_t(date) << 32, std::memory_order_relaxed);
+    s.word[1].store(data | uint64_t(bounds) << 32, std::memory_order_relaxed);
+}
+inline void slot_store_date(TableSlot& s, uint32_t check, uint32_t date) {
+    // The folded check is rewritten with the date; the data stays.
+    const uint64_t body = s.word[1].load(std::memory_order_relaxed);
+    const uint32_t folded = check ^ static_cast<uint32_t>(body) ^ static_cast<uint32_t>(body >> 32);
+    s.word[0].store(folded | uint64_t(date) << 32, std::memory_order_relaxed);
+}
+#else
+struct TableSlot {
+    std::atomic<uint32_t> word[4];  // check, date, data, bounds
+};
+inline uint32_t slot_check(const TableSlot& s) {
+    return s.word[0].load(std::memory_order_relaxed) ^ s.word[2].load(std::memory_order_relaxed) ^
+           s.word[3].load(std::memory_order_relaxed);
+}
+inline uint32_t slot_date(const TableSlot& s) { return s.word[1].load(std::memory_order_relaxed); }
+inline void slot_load(const TableSlot& s, uint32_t* check, uint32_t* data, uint32_t* bounds) {
+    *data = s.word[2].load(std::memory_order_relaxed);
+    *bounds = s.word[3].load(std::memory_order_relaxed);
+    *check = s.word[0].load(std::memory_order_relaxed) ^ *data ^ *bounds;
+}
+inline void slot_store(TableSlot& s, uint32_t check, uint32_t date, uint32_t data, uint32_t bounds) {
+    s.word[0].store(check ^ data ^ bounds, std::memory_order_relaxed);
+    s.word[1].store(date, std::memory_order_relaxed);
+    s.word[2].store(data, std::memory_order_relaxed);
+    s.word[3].store(bounds, std::memory_order_relaxed);
+}
+inline void slot_store_date(TableSlot& s, uint32_t, uint32_t date) { s.word[1].store(date, std::memory_order_relaxed); }
+#endif
+static_assert(sizeof(TableSlot) == 16, "an entry takes 16 bytes");
+
+struct HashSlot : TableSlot {};
+struct PvSlot : TableSlot {};
+
+// An entry as a probe needs it: everything but the date (left 0).
+inline HashEntry probe_entry(const HashSlot& s) {
+    uint32_t check, data, bounds;
+    slot_load(s, &check, &data, &bounds);
+    HashEntry e;
+    e.check = check;
+    e.date = 0;
+    e.move = static_cast<uint16_t>(data);
+    e.low = static_cast<int16_t>(data >> 16);
+    e.high = static_cast<int16_t>(bounds);
+    e.low_depth = static_cast<uint8_t>(bounds >> 16);
+    e.high_depth = static_cast<uint8_t>(bounds >> 24);
+    return e;
+}
+
+inline HashEntry read_entry(const HashSlot& s) {
+    HashEntry e = probe_entry(s);
+    e.date = slot_date(s);
+    return e;
+}
+
+inline void write_entry(HashSlot& s, const HashEntry& e) {
+    const uint32_t data = e.move | uint32_t(static_cast<uint16_t>(e.low)) << 16;
+    const uint32_t bounds = uint32_t(static_cast<uint16_t>(e.high)) | uint32_t(e.low_depth) << 16 |
+                            uint32_t(e.high_depth) << 24;
+    slot_store(s, e.check, e.date, data, bounds);
+}
+
+// A probe that decides a test refreshes the entry's date.
+inline void write_date(HashSlot& s, uint32_t check, uint32_t date) { slot_store_date(s, check, date); }
+
+inline PvEntry read_entry(const PvSlot& s) {
+    uint32_t check, data, value;
+    slot_load(s, &check, &data, &value);
+    PvEntry e;
+    e.check = check;
+    e.date = slot_date(s);
+    e.depth = static_cast<uint16_t>(data);
+    e.move = static_cast<uint16_t>(data >> 16);
+    e.value = static_cast<int32_t>(value);
+    return e;
+}
+
+inline void write_entry(PvSlot& s, const PvEntry& e) {
+    slot_store(s, e.check, e.date, e.depth | uint32_t(e.move) << 16, static_cast<uint32_t>(e.value));
+}
+
 constexpr int PVHashSize = 1048576;
 constexpr uint32_t PVHashMask = PVHashSize - 1;
 constexpr int DefaultHashMB = 64;
 constexpr int MinHashMB = 4;
 constexpr int MaxHashMB = 1024;
 
-extern HashEntry* hash_block;
-extern HashEntry* Hash;
+extern HashSlot* hash_block;
+extern HashSlot* Hash;
 extern int32_t hash_size;
 extern int32_t hash_mask;
 extern uint32_t date;
-extern PvEntry PVHash[PVHashSize + 3];
+extern PvSlot PVHash[PVHashSize + 3];
 
 constexpr int PVLineSize = 65;
 extern uint16_t PVLine[PVLineSize];
 extern int pv_capacity;
 extern int pv_count;
 
-inline HashEntry* hash_bucket(uint64_t key) {
+inline HashSlot* hash_bucket(uint64_t key) {
     return Hash + (static_cast<uint32_t>(key >> 32) & static_cast<uint32_t>(hash_mask));
 }
 
-inline PvEntry* pv_window(uint64_t key) { return PVHash + (static_cast<uint32_t>(key >> 32) & PVHashMask); }
+inline PvSlot* pv_window(uint64_t key) { return PVHash + (static_cast<uint32_t>(key >> 32) & PVHashMask); }
 
 // What a probe found for the node: the hash move with its lower bound and
 // that bound's depth (0 = none).
@@ -95,11 +213,22 @@ HashHit pv_probe();
 void store_lower(int move, int value, int depth);
 void store_upper(int value, int depth);
 void store_pv(int move, int value, int depth);
-void walk_pv();
+// Appends the principal variation of the current position to PVLine, from
+// both tables; write_back puts the PVHash entries it meets into Hash.
+void walk_pv(bool write_back = true);
+// Per mille of the first thousand Hash entries written in this search.
+int hash_permille();
 
 // Allocates the table at start-up or on a size change (megabytes, clamped to
-// 4..1024 and rounded down to a power of two), zero-filled.
-void resize_hash(int megabytes);
+// 4..1024 and rounded down to a power of two), zero-filled.  Should the
+// memory not be there, smaller tables are tried: the size asked for (after
+// clamping and rounding) and the size taken, 0 when not even the smallest
+// could be had (then there is no table at all).
+struct HashSize {
+    int asked;
+    int taken;
+};
+HashSize resize_hash(int megabytes);
 void clear_hash();
 void free_hash();
 
@@ -263,6 +392,65 @@ inline bool pv_entry(int alpha, int beta, int* result) {
 }
 
 // ---------------------------------------------------------------------------
+// Limits, control and reports of a search
+// ---------------------------------------------------------------------------
+
+// What the go command asks of one search.  Every limit given applies: the
+// search ends at the first one reached.
+struct SearchLimits {
+    uint32_t start_time;  // clock reading at the go command, ms
+    int depth_limit;      // iterations run while their internal depth is below it
+    bool depth;           // a depth was given: depth_limit is its bound
+    bool clock;           // the clock budgets below apply
+    int soft_limit;       // target time for the move, ms
+    int hard_limit;       // time after which the search is abandoned, ms
+    bool fixed_time;      // a fixed move time: only hard_limit applies, used in full
+    uint64_t nodes;       // the search ends once it has made this many moves; 0 = none
+    int mate;             // the search ends on a mate in this many moves or fewer; 0 = none
+    bool infinite;        // analysis: the report waits for stop, and no time test applies
+    int multipv;          // principal variations to report
+    int searchmove_count;             // 0: every root move
+    uint16_t searchmoves[LegalListSize];  // else the root moves to search
+};
+
+// The internal depth bound of iterative deepening without a depth limit:
+// 55 plies.
+constexpr int DefaultDepthLimit = 128;
+
+// What commands may change while the search runs (they arrive through the
+// poll): set by the go command, read by the search between its moves.
+extern SearchLimits search_limits;  // of the running (or the last) search
+extern int search_stop;       // the running search must end
+extern int search_untimed;    // no time test applies (analysis, pondering, no clock)
+extern int search_pondering;  // pondering: limits reached wait for ponderhit
+
+// What a score of a line says: the value, or only a bound on it.
+enum ScoreBound : int { BoundExact, BoundLower, BoundUpper };
+
+// One line of a principal variation, as the search reports it.
+struct SearchLine {
+    int multipv;           // 0: the single-line form; else the line's place, 1 up
+    int depth;             // plies
+    int seldepth;          // single-line form only
+    int score;             // the side to move's view
+    ScoreBound bound;      // single-line form only
+    uint64_t nodes;
+    int time;              // ms since the go command
+    int hashfull;          // per mille of Hash written in this search
+    const uint16_t* pv;    // 0-terminated, from the root
+};
+
+// The calls a search makes to report and to read commands, supplied by its
+// caller; each comes at the moment the search has something to say.
+struct SearchHooks {
+    void (*iteration)(int depth);                             // a root search of this depth starts
+    void (*current_move)(int move, int place);                // a root move is about to be searched
+    void (*line)(const SearchLine& line);                     // a principal variation or a bound
+    void (*best_move)(int move, int ponder, uint64_t nodes);  // the report; move 0: no legal move
+    void (*poll)();                                           // executes the waiting commands
+};
+
+// ---------------------------------------------------------------------------
 // Root search and iterative deepening
 // ---------------------------------------------------------------------------
 
@@ -275,14 +463,76 @@ extern int best_changed;
 extern int score_dropped;
 extern int last_depth;
 extern int iteration_time;
-extern int depth_limit;
-extern int searching;
 extern jmp_buf search_jump;
 extern PositionRecord RootBackup;
 extern BoardState BoardBackup;
 extern uint32_t MultiPVList[MultiPVListSize];
 
-void iterate();
+// Searches the current position within the limits, reporting through the
+// hooks; returns when the search has ended.  It has printed its best move
+// unless it waits for the interface (see report_waits).
+void iterate(const SearchLimits& limits, const SearchHooks& hooks);
+// True for a search without an end of its own (infinite, pondering, or
+// deeper than it can go): it reports only when the interface asks, with stop
+// or ponderhit.
+bool search_waits_for_interface();
+// The report of a search that ended without it (an infinite or pondering
+// search that ran through all its depths, or a root without a legal move
+// under analysis): given when the interface asks.  False when no report
+// waits.
+bool report_waiting_search();
+// Forgets a waiting report without giving it (a reset of the whole engine).
+void drop_waiting_report();
+// The report of the last search: its best move and the move to ponder on.
+void report_best_move();
 uint32_t* build_root_list();
 int search_root(int alpha, int beta, int depth);
 int search_multipv(int depth);
+
+// The polls of a running search (in_search 1 from the tree, 0 between
+// iterations): the waiting commands, the node limit and the time tests.  Does
+// not return when the search must end.
+void poll_search(int in_search);
+// True when the search abandoned last ended by a limit (nodes, time), false
+// when a command ended it.
+bool stopped_by_limit();
+// The tree polls when the node counter has grown by more than this since the
+// last poll: rarely, unless a node limit wants to be met closely.
+constexpr uint64_t PollInterval = 16384;
+constexpr uint64_t NodeLimitPollInterval = 256;
+extern uint64_t poll_interval;
+// The time test that ponderhit makes with the time the search has used:
+// true when the move should be played at once.
+bool ponderhit_ends_search();
+
+// The reports and polls of a search (search/report.cpp): the current hooks.
+void use_hooks(const SearchHooks& hooks);
+// A search starts: nothing reported yet.
+void start_reports();
+void report_poll();
+void report_depth(int depth);
+void report_current_move(int move, int place);
+void report_line(int depth, int beta, int score);
+// The MultiPV lines after a root move was searched; shown at once or kept
+// for show_multipv_block at the end of the iteration.
+void report_multipv(int depth, int current_index, bool show);
+void show_multipv_block();
+
+// What the search knows of the move it would play: the depth and the score
+// (or the bound) it was found with, for the line that goes with the report
+// when the last line shown starts with another move.
+struct BestMoveNote {
+    int move;
+    int depth;
+    int score;
+    ScoreBound bound;
+};
+extern BestMoveNote best_note;
+inline void note_best_move(int move, int depth, int score, ScoreBound bound) { best_note = {move, depth, score, bound}; }
+
+// A new game: clears Hash and the search history and sets up the start
+// position.
+void new_game();
+// Everything the search has learnt (both hash tables, the pawn hash, the
+// history, the killers), as in a fresh engine; the position stays.
+void clear_search_tables();

@@ -7,13 +7,26 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "protocol/protocol.h"
-
 namespace {
 
 char flags_text[16];
 char move_text[2][8];
 int move_slot;
+
+// Coordinate notation: the two squares and a promotion letter.
+void write_move(int move, char* text) {
+    const int from = move_from(move), to = move_to(move);
+    text[0] = static_cast<char>('a' + file_of(from));
+    text[1] = static_cast<char>('1' + rank_of(from));
+    text[2] = static_cast<char>('a' + file_of(to));
+    text[3] = static_cast<char>('1' + rank_of(to));
+    int n = 4;
+    if (is_promotion(move)) {
+        const int kind = move & 0xE000;
+        text[n++] = kind == MovePromoQueen ? 'q' : kind == MovePromoRook ? 'r' : kind == MovePromoKnight ? 'n' : 'b';
+    }
+    text[n] = 0;
+}
 
 }  // namespace
 
@@ -27,7 +40,7 @@ const char* trace_move(int move) {
     if (move == 0) {
         text[0] = '0', text[1] = '0', text[2] = '0', text[3] = '0', text[4] = 0;
     } else {
-        move_to_text(move, text);
+        write_move(move, text);
     }
     return text;
 }

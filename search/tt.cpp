@@ -2,25 +2,20 @@
 // their depths per entry in buckets of four, and PVHash, the exact scores of
 // the principal-variation search; and walk_pv, which rebuilds a principal
 // variation from both and writes the PVHash entries it meets back into Hash.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "protocol/protocol.h"
+#include "platform/platform.h"
 #include "search/search.h"
-#ifdef BRISEL_FUZZ
-#include "protocol/protocol.h"
-#endif
 
-HashEntry* hash_block;
-HashEntry* Hash;
+HashSlot* hash_block;
+HashSlot* Hash;
 int32_t hash_size;
 int32_t hash_mask;
 uint32_t date = 1;
-PvEntry PVHash[PVHashSize + 3];
+PvSlot PVHash[PVHashSize + 3];
 
 uint16_t PVLine[PVLineSize];
 int pv_capacity;
@@ -28,13 +23,23 @@ int pv_count;
 
 namespace {
 
+size_t hash_block_bytes;  // the size of hash_block as allocated
+
 constexpr int BucketSize = 4;
-constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashEntry));
+constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashSlot));
 constexpr uint64_t WorstPriority = ~uint64_t(0);
 
 inline uint64_t priority(uint32_t entry_date, int depth) { return (uint64_t(entry_date) << 32) + uint64_t(depth); }
 
-inline int max_depth(const HashEntry* e) { return e->low_depth > e->high_depth ? e->low_depth : e->high_depth; }
+inline uint32_t entry_check(const HashSlot& s) { return slot_check(s); }
+
+// The replacement rank of an entry of another position: its date, then the
+// greater of its two depths.
+inline uint64_t other_priority(const HashSlot& s) {
+    const HashEntry e = read_entry(s);
+    return priority(e.date, e.low_depth > e.high_depth ? e.low_depth : e.high_depth);
+}
+
 
 // The narrowed windows a PV node tries after its moves fail low lie below
 // alpha, and in a mated line below the lowest score.  Such a bound is kept as
@@ -44,204 +49,207 @@ inline int bound_value(int v) { return v < -IllegalValue ? -IllegalValue : v > I
 
 }  // namespace
 
-static_assert(sizeof(HashEntry) == 16, "a bucket of four entries fills one cache line");
-static_assert(sizeof(PvEntry) == 16, "PVHash entries take 16 bytes");
+static_assert(sizeof(HashSlot) == 16, "a bucket of four entries fills one cache line");
 
-void resize_hash(int megabytes) {
+HashSize resize_hash(int megabytes) {
     int n = megabytes < MinHashMB ? MinHashMB : megabytes > MaxHashMB ? MaxHashMB : megabytes;
     int m = 1;
     while (m * 2 <= n) m *= 2;
-#ifdef BRISEL_FUZZ
-    if (m > FuzzHashMB) m = FuzzHashMB;
-#endif
+    const int asked = m;
     free_hash();
-    // Should the memory not be there, fall back to smaller tables.
+    // Should the memory not be there, fall back to smaller tables.  The
+    // system hands the table out zero-filled.
     for (; m >= MinHashMB; m /= 2) {
-        void* block = nullptr;
-        const size_t entries = size_t(m) * EntriesPerMB + BucketSize;
-        const size_t bytes = entries * sizeof(HashEntry);
-        if (posix_memalign(&block, LargePageSize, bytes) == 0) {
-            advise_large_pages(block, bytes);
-            hash_block = static_cast<HashEntry*>(block);
+        const size_t bytes = (size_t(m) * EntriesPerMB + BucketSize) * sizeof(HashSlot);
+        if (void* block = allocate_zeroed(bytes)) {
+            hash_block = static_cast<HashSlot*>(block);
+            hash_block_bytes = bytes;
             break;
         }
-        std::printf("info string not enough memory for a Hash table of %d MB\n", m);
     }
-    if (!hash_block) {
-        std::fprintf(stderr, "no memory for the transposition table\n");
-        std::exit(1);
-    }
+    if (!hash_block) return {asked, 0};
     Hash = hash_block;
     hash_size = m * EntriesPerMB;
     hash_mask = hash_size - BucketSize;
-    clear_hash();
+    return {asked, m};
 }
 
-void clear_hash() { std::memset(Hash, 0, size_t(hash_size) * sizeof(HashEntry)); }
+void clear_hash() {
+    // Up to the default size the table is cleared in place; a bigger one
+    // quicker by handing its pages back to the system.
+    if (hash_size <= DefaultHashMB * EntriesPerMB)
+        std::memset(static_cast<void*>(Hash), 0, size_t(hash_size) * sizeof(HashSlot));
+    else
+        rezero(hash_block, hash_block_bytes);
+}
 
 void free_hash() {
-    std::free(hash_block);
+    free_zeroed(hash_block, hash_block_bytes);
+    hash_block_bytes = 0;
     hash_block = nullptr;
     Hash = nullptr;
 }
 
+// The stores read each entry of the bucket once, change their copy of it
+// and write the copy back.
 void store_lower(int move, int value, int depth) {
     value = bound_value(value);
-    HashEntry* const bucket = hash_bucket(current->key);
+    HashSlot* const bucket = hash_bucket(current->key);
     const uint32_t check = static_cast<uint32_t>(current->key);
-    HashEntry* victim = bucket;
+    int victim = 0;
     uint64_t best = WorstPriority;
     int taken = -1;
     for (int i = 0; i < BucketSize && taken < 0; i++) {
-        HashEntry* const e = bucket + i;
         uint64_t prio;
-        if (e->check == check) {
-            e->date = date;
-            if (e->high_depth <= depth && e->high < value) e->high = static_cast<int16_t>(value);
-            if (e->low_depth < depth) {
-                if (e->low <= value) {
-                    e->low_depth = static_cast<uint8_t>(depth);
-                    e->low = static_cast<int16_t>(value);
-                    if (move) e->move = static_cast<uint16_t>(move);
-                    taken = i;
-                    continue;
-                }
-                prio = priority(date, e->low_depth);
-            } else if (e->low_depth == depth) {
-                if (e->low < value) {
-                    e->low = static_cast<int16_t>(value);
-                    if (move) e->move = static_cast<uint16_t>(move);
+        if (entry_check(bucket[i]) == check) {
+            HashEntry e = read_entry(bucket[i]);
+            e.date = date;
+            if (e.high_depth <= depth && e.high < value) e.high = static_cast<int16_t>(value);
+            if (e.low_depth < depth && e.low <= value) {
+                e.low_depth = static_cast<uint8_t>(depth);
+                e.low = static_cast<int16_t>(value);
+                if (move) e.move = static_cast<uint16_t>(move);
+                taken = i;
+            } else if (e.low_depth == depth) {
+                if (e.low < value) {
+                    e.low = static_cast<int16_t>(value);
+                    if (move) e.move = static_cast<uint16_t>(move);
                 }
                 taken = i;
-                continue;
-            } else {
-                if (e->low >= value) return;
-                prio = priority(date, e->low_depth);
             }
+            write_entry(bucket[i], e);
+            if (taken == i) continue;
+            if (e.low_depth > depth && e.low >= value) return;  // a deeper bound at least as good
+            prio = priority(date, e.low_depth);
         } else {
-            prio = priority(e->date, max_depth(e));
+            prio = other_priority(bucket[i]);
         }
         if (prio < best) {
             best = prio;
-            victim = e;
+            victim = i;
         }
     }
     if (taken < 0) {
-        victim->date = date;
-        victim->low = static_cast<int16_t>(value);
-        victim->low_depth = static_cast<uint8_t>(depth);
-        if (victim->check != check) {
-            victim->check = check;
-            victim->high = 0;
-            victim->high_depth = 0;
-            victim->move = static_cast<uint16_t>(move);
+        HashEntry v = read_entry(bucket[victim]);
+        v.date = date;
+        v.low = static_cast<int16_t>(value);
+        v.low_depth = static_cast<uint8_t>(depth);
+        if (v.check != check) {
+            v.check = check;
+            v.high = 0;
+            v.high_depth = 0;
+            v.move = static_cast<uint16_t>(move);
         } else if (move) {
-            victim->move = static_cast<uint16_t>(move);
+            v.move = static_cast<uint16_t>(move);
         }
+        write_entry(bucket[victim], v);
         return;
     }
     // Later duplicates of the position are brought into line.
     for (int j = taken + 1; j < BucketSize; j++) {
-        HashEntry* const e = bucket + j;
-        if (e->check != check) continue;
-        if (e->high_depth <= depth && e->high < value) e->high = static_cast<int16_t>(value);
-        if (e->low_depth <= depth && e->low <= value) {
-            e->low_depth = 0;
-            e->low = static_cast<int16_t>(value);
+        HashEntry e = read_entry(bucket[j]);
+        if (e.check != check) continue;
+        if (e.high_depth <= depth && e.high < value) e.high = static_cast<int16_t>(value);
+        if (e.low_depth <= depth && e.low <= value) {
+            e.low_depth = 0;
+            e.low = static_cast<int16_t>(value);
         }
+        write_entry(bucket[j], e);
     }
 }
 
 void store_upper(int value, int depth) {
     value = bound_value(value);
-    HashEntry* const bucket = hash_bucket(current->key);
+    HashSlot* const bucket = hash_bucket(current->key);
     const uint32_t check = static_cast<uint32_t>(current->key);
-    HashEntry* victim = bucket;
+    int victim = 0;
     uint64_t best = WorstPriority;
     int taken = -1;
     for (int i = 0; i < BucketSize && taken < 0; i++) {
-        HashEntry* const e = bucket + i;
         uint64_t prio;
-        if (e->check == check) {
-            e->date = date;
-            if (e->low_depth <= depth && e->low > value) e->low = static_cast<int16_t>(value);
-            if (e->high_depth < depth) {
-                if (e->high >= value || e->high_depth == 0) {
-                    e->high_depth = static_cast<uint8_t>(depth);
-                    e->high = static_cast<int16_t>(value);
-                    taken = i;
-                    continue;
-                }
-                prio = priority(date, e->high_depth);
-            } else if (e->high_depth == depth) {
-                if (e->high > value) e->high = static_cast<int16_t>(value);
+        if (entry_check(bucket[i]) == check) {
+            HashEntry e = read_entry(bucket[i]);
+            e.date = date;
+            if (e.low_depth <= depth && e.low > value) e.low = static_cast<int16_t>(value);
+            if (e.high_depth < depth && (e.high >= value || e.high_depth == 0)) {
+                e.high_depth = static_cast<uint8_t>(depth);
+                e.high = static_cast<int16_t>(value);
                 taken = i;
-                continue;
-            } else {
-                if (e->high <= value) return;
-                prio = priority(date, e->high_depth);
+            } else if (e.high_depth == depth) {
+                if (e.high > value) e.high = static_cast<int16_t>(value);
+                taken = i;
             }
+            write_entry(bucket[i], e);
+            if (taken == i) continue;
+            if (e.high_depth > depth && e.high <= value) return;  // a deeper bound at least as good
+            prio = priority(date, e.high_depth);
         } else {
-            prio = priority(e->date, max_depth(e));
+            prio = other_priority(bucket[i]);
         }
         if (prio < best) {
             best = prio;
-            victim = e;
+            victim = i;
         }
     }
     if (taken < 0) {
-        victim->date = date;
-        victim->high = static_cast<int16_t>(value);
-        victim->high_depth = static_cast<uint8_t>(depth);
-        if (victim->check != check) {
-            victim->check = check;
-            victim->low = 0;
-            victim->low_depth = 0;
-            victim->move = 0;
+        HashEntry v = read_entry(bucket[victim]);
+        v.date = date;
+        v.high = static_cast<int16_t>(value);
+        v.high_depth = static_cast<uint8_t>(depth);
+        if (v.check != check) {
+            v.check = check;
+            v.low = 0;
+            v.low_depth = 0;
+            v.move = 0;
         }
+        write_entry(bucket[victim], v);
         return;
     }
     for (int j = taken + 1; j < BucketSize; j++) {
-        HashEntry* const e = bucket + j;
-        if (e->check != check) continue;
-        if (e->low_depth <= depth && e->low > value) e->low = static_cast<int16_t>(value);
-        if (e->high_depth <= depth && e->high >= value) {
-            e->high_depth = 0;
-            e->high = static_cast<int16_t>(value);
+        HashEntry e = read_entry(bucket[j]);
+        if (e.check != check) continue;
+        if (e.low_depth <= depth && e.low > value) e.low = static_cast<int16_t>(value);
+        if (e.high_depth <= depth && e.high >= value) {
+            e.high_depth = 0;
+            e.high = static_cast<int16_t>(value);
         }
+        write_entry(bucket[j], e);
     }
 }
 
 void store_pv(int move, int value, int depth) {
-    PvEntry* const window = pv_window(current->key);
+    PvSlot* const window = pv_window(current->key);
     const uint32_t check = static_cast<uint32_t>(current->key);
-    PvEntry* victim = window;
+    int victim = 0;
     uint64_t best = WorstPriority;
     for (int i = 0; i < BucketSize; i++) {
-        PvEntry* const e = window + i;
-        if (e->check == check) {
-            e->date = date;
-            if (e->depth <= depth) {
-                e->value = value;
-                e->depth = static_cast<uint16_t>(depth);
-                e->move = static_cast<uint16_t>(move);
+        PvEntry e = read_entry(window[i]);
+        if (e.check == check) {
+            e.date = date;
+            if (e.depth <= depth) {
+                e.value = value;
+                e.depth = static_cast<uint16_t>(depth);
+                e.move = static_cast<uint16_t>(move);
             }
+            write_entry(window[i], e);
             return;
         }
-        const uint64_t prio = priority(e->date, e->depth);
+        const uint64_t prio = priority(e.date, e.depth);
         if (prio < best) {
             best = prio;
-            victim = e;
+            victim = i;
         }
     }
-    victim->check = check;
-    victim->value = value;
-    victim->depth = static_cast<uint16_t>(depth);
-    victim->move = static_cast<uint16_t>(move);
-    victim->date = date;
+    PvEntry e;
+    e.check = check;
+    e.value = value;
+    e.depth = static_cast<uint16_t>(depth);
+    e.move = static_cast<uint16_t>(move);
+    e.date = date;
+    write_entry(window[victim], e);
 }
 
-void walk_pv() {
+void walk_pv(bool write_back) {
     const int capacity = pv_capacity < 64 ? pv_capacity : 64;
     if (pv_count >= capacity) {
         PVLine[pv_count] = 0;
@@ -249,24 +257,26 @@ void walk_pv() {
     }
 
     // The Hash move with the greatest lower-bound depth (depth 0 counts).
-    const HashEntry* const bucket = hash_bucket(current->key);
+    const HashSlot* const bucket = hash_bucket(current->key);
     const uint32_t check = static_cast<uint32_t>(current->key);
     int best = 0, best_depth = -256;
     for (int i = 0; i < BucketSize; i++) {
-        const HashEntry* const e = bucket + i;
-        if (e->check == check && e->move && e->low_depth > best_depth) {
-            best = e->move;
-            best_depth = e->low_depth;
+        const HashEntry e = probe_entry(bucket[i]);
+        if (e.check == check && e.move && e.low_depth > best_depth) {
+            best = e.move;
+            best_depth = e.low_depth;
         }
     }
     // An exact score of the principal-variation search goes back into Hash.
-    const PvEntry* const window = pv_window(current->key);
+    const PvSlot* const window = pv_window(current->key);
     for (int i = 0; i < BucketSize; i++) {
-        const PvEntry* const e = window + i;
-        if (e->check != check) continue;
-        const int value = e->value, depth = e->depth, move = e->move;
-        store_upper(value, depth);
-        store_lower(move, value, depth);
+        const PvEntry e = read_entry(window[i]);
+        if (e.check != check) continue;
+        const int value = e.value, depth = e.depth, move = e.move;
+        if (write_back) {
+            store_upper(value, depth);
+            store_lower(move, value, depth);
+        }
         if (depth >= best_depth && move != 0) best = move;
         break;
     }
@@ -294,31 +304,38 @@ void walk_pv() {
                 break;
             }
     }
-    if (!end) walk_pv();
+    if (!end) walk_pv(write_back);
     undo_move(best);
 }
 
+int hash_permille() {
+    constexpr int Sample = 1000;
+    int written = 0;
+    for (int i = 0; i < Sample && i < hash_size; i++) written += slot_date(Hash[i]) == date;
+    return written;
+}
+
 bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {
-    HashEntry* const bucket = hash_bucket(current->key);
+    HashSlot* const bucket = hash_bucket(current->key);
     const uint32_t check = static_cast<uint32_t>(current->key);
     for (int i = 0; i < BucketSize; i++) {
-        HashEntry* const e = bucket + i;
-        if (e->check != check) continue;
-        if (e->high_depth >= depth && e->high < beta) {
-            if (refresh) e->date = date;
+        const HashEntry e = probe_entry(bucket[i]);
+        if (e.check != check) continue;
+        if (e.high_depth >= depth && e.high < beta) {
+            if (refresh) write_date(bucket[i], check, date);
             *cut = beta - 1;
             return true;
         }
-        if (e->low_depth >= depth && e->low >= beta) {
-            if (refresh) e->date = date;
+        if (e.low_depth >= depth && e.low >= beta) {
+            if (refresh) write_date(bucket[i], check, date);
             *cut = beta;
             return true;
         }
-        if (e->move && e->low_depth > hit->low_depth) {
-            hit->move = e->move;
-            hit->low_depth = e->low_depth;
-            hit->low = e->low;
-            current->move = e->move;
+        if (e.move && e.low_depth > hit->low_depth) {
+            hit->move = e.move;
+            hit->low_depth = e.low_depth;
+            hit->low = e.low;
+            current->move = e.move;
         }
     }
     return false;
@@ -326,14 +343,14 @@ bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {
 
 HashHit pv_probe() {
     HashHit hit = {0, 0, -MateValue};
-    const HashEntry* const bucket = hash_bucket(current->key);
+    const HashSlot* const bucket = hash_bucket(current->key);
     const uint32_t check = static_cast<uint32_t>(current->key);
     for (int i = 0; i < BucketSize; i++) {
-        const HashEntry* const e = bucket + i;
-        if (e->check == check && e->move && e->low_depth > hit.low_depth) {
-            hit.move = e->move;
-            hit.low_depth = e->low_depth;
-            hit.low = e->low;
+        const HashEntry e = probe_entry(bucket[i]);
+        if (e.check == check && e.move && e.low_depth > hit.low_depth) {
+            hit.move = e.move;
+            hit.low_depth = e.low_depth;
+            hit.low = e.low;
         }
     }
     current->move = static_cast<uint16_t>(hit.move);

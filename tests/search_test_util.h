@@ -25,7 +25,7 @@ inline void disable_input_poll() { poll_nodes = ~uint64_t(0) - 16384; }
 // the records below the root: everything a search reads besides the position.
 inline void reset_search_tables() {
     new_game();  // Hash cleared, History set to 1, start position
-    std::memset(PVHash, 0, sizeof PVHash);
+    std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     std::memset(PawnHash, 0, sizeof PawnHash);
     std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1));
     disable_input_poll();

@@ -28,7 +28,7 @@ struct BenchResult {
 BenchResult parse_bench(const std::vector<std::string>& lines) {
     static const std::regex positions(R"(^Positions parsed: (\d+), nodes = (\d+)$)");
     static const std::regex depth(R"(^Benchmark: depth = (\d+)$)");
-    static const std::regex summary(R"(^nodes = (\d+), time = (\d+)\.(\d{3})000s, nps = (-?\d+)$)");
+    static const std::regex summary(R"(^nodes = (\d+), time = (\d+)\.(\d{3})000s, nps = (\d+)$)");
     BenchResult r;
     size_t i = 0;
     while (i < lines.size() && !starts_with(lines[i], "Positions parsed")) i++;
@@ -84,22 +84,25 @@ TEST_P(Bench, Prints_Ten_Cumulative_Counts_An_Empty_Line_The_Depth_And_The_Summa
     EXPECT_EQ(r.nodes, r.counts[9]);
     // nps from the printed time; a time of 0 ms counts as 1 ms.
     const uint64_t expected_nps = static_cast<uint64_t>(r.nodes) * 1000 / static_cast<uint64_t>(r.ms > 0 ? r.ms : 1);
-    EXPECT_EQ(r.nps, static_cast<int32_t>(static_cast<uint32_t>(expected_nps)));
+    EXPECT_EQ(r.nps, static_cast<long long>(expected_nps));
 }
 
 TEST(BenchDepth, Is_The_Number_After_The_Command_Word_Clamped_To_5_Through_32) {
     const struct {
-        const char* line;
-        int depth;
+        const char* args;  // the text after "bench"
+        int depth;         // -1: not a depth
+        bool clamped;
     } cases[] = {
-        {"bench", 5},      {"bench ", 5},     {"bench 3", 5},      {"bench 0", 5},    {"bench -7", 5},
-        {"bench 5", 5},    {"bench 6", 6},    {"bench 12", 12},    {"bench 32", 32},  {"bench 33", 32},
-        {"bench 40", 32},  {"bench 99999999999", 32}, {"bench  9", 9}, {"bench 7 plies", 7}, {"bench x", 5},
-        {"benchmark", 5},  {"bench 8x", 8},
+        {"", 5, false},          {"3", 5, true},        {"0", 5, true},          {"-7", 5, true},
+        {"5", 5, false},         {"6", 6, false},       {"12", 12, false},       {"32", 32, false},
+        {"33", 32, true},        {"40", 32, true},      {"99999999999", 32, true}, {"+9", 9, false},
+        {"7 plies", 7, false},   {"x", -1, false},      {"8x", -1, false},       {"-", -1, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(bench_depth(c.line), c.depth);
+        SCOPED_TRACE(c.args);
+        bool clamped = !c.clamped;
+        EXPECT_EQ(bench_depth(c.args, &clamped), c.depth);
+        EXPECT_EQ(clamped, c.clamped);
     }
 }
 

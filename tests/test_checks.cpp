@@ -14,7 +14,7 @@ Bitboard enemy_pieces() {
     return Board.bb[e] & ~Board.bb[e | WhiteKing];
 }
 
-bool gives_check(int move) {
+bool makes_check(int move) {
     const int opponent = current->turn ^ 1;
     do_move(move);
     const bool check = king_attacked(opponent);
@@ -131,7 +131,7 @@ TEST(Checks, Every_Move_Gives_Check_And_Every_Designed_Check_Is_Written) {
         const std::vector<int> written = moves_of(list, end);
         const std::set<int> unique(written.begin(), written.end());
         ASSERT_EQ(unique.size(), written.size()) << "duplicate in " << listing(list, end);
-        for (int m : written) ASSERT_TRUE(gives_check(m)) << move_name(m) << " in " << listing(list, end);
+        for (int m : written) ASSERT_TRUE(makes_check(m)) << move_name(m) << " in " << listing(list, end);
 
         const Bitboard d = reference_discoverers();
         ASSERT_EQ(current->discoverers, d) << listing(list, end);
@@ -144,7 +144,7 @@ TEST(Checks, Every_Move_Gives_Check_And_Every_Designed_Check_Is_Written) {
             const int from = move_from(m), to = move_to(m), piece = Board.square[from];
             if (piece >= WhiteKing || (m & 0xF000) || !(reach & bit(to))) continue;
             if (piece < WhiteKnight && ((SeventhRank[c] & bit(from)) || (from ^ to) == 16)) continue;
-            const bool expected = (d & bit(from)) ? gives_check(m)
+            const bool expected = (d & bit(from)) ? makes_check(m)
                                                   : gives_direct_check(m) &&
                                                         (piece < WhiteKnight || !(current->patt[c ^ 1] & bit(to)));
             if (expected) {

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "engine_process.h"
 #include "eval/eval.h"
+#include "protocol/protocol.h"
 
 namespace {
 

@@ -59,11 +59,15 @@ std::string check_report(const std::vector<std::string>& lines, const char* fen)
     return m[1].str();
 }
 
+// How far beyond a node limit a search may go: the tree polls every few
+// hundred moves when a node limit is set.
+constexpr long long NodeLimitSlack = 1000;
+
 class GoCommand : public BothBuilds {};
 
 }  // namespace
 
-TEST_P(GoCommand, Depth_Up_To_5_Prints_Only_Depth_Lines_Then_The_Report) {
+TEST_P(GoCommand, Depth_Up_To_5_Prints_Depth_Lines_Then_One_Line_For_The_Best_Move) {
     // The depth is read from the whole token, however many digits it has.
     const std::string padded = std::string(40, '0') + "3";
     const struct {
@@ -79,10 +83,21 @@ TEST_P(GoCommand, Depth_Up_To_5_Prints_Only_Depth_Lines_Then_The_Report) {
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
         const std::vector<std::string> lines = search(e, position_line(c.fen) + "go depth " + depth_text + "\n");
-        ASSERT_EQ(lines.size(), static_cast<size_t>(c.depth + 2)) << joined(lines);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(c.depth + 3)) << joined(lines);
         for (int d = 1; d <= c.depth; d++) EXPECT_EQ(lines[d - 1], "info depth " + std::to_string(d));
-        check_report(lines, c.fen);
+        const std::string best = check_report(lines, c.fen);
+        // No line of the iterations themselves: the one before the report
+        // belongs to the best move and its depth.
+        const std::string& last = lines[c.depth];
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(last, m, pv_line())) << last;
+        EXPECT_EQ(std::stoi(m[1].str()), c.depth);
+        EXPECT_FALSE(m[5].matched) << "the last iteration was completed: an exact score";
+        ASSERT_FALSE(pv_moves(last).empty());
+        EXPECT_EQ(pv_moves(last)[0], best);
+        EXPECT_EQ(illegal_move_in(c.fen, pv_moves(last)), "");
         EXPECT_GT(report_nodes(lines), 0);
+        EXPECT_EQ(line_figures(last).nodes, report_nodes(lines));
         EXPECT_EQ(quit_and_wait(e), 0);
     }
 }
@@ -149,50 +164,51 @@ TEST_P(GoCommand, A_Promotion_In_The_Variation_Is_Written_With_Its_Letter) {
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-TEST_P(GoCommand, Depth_0_Reports_The_First_Root_Move_At_Once) {
-    for (const char* fen : {StartPosition, Middlegame, InCheck, RookEnding}) {
-        SCOPED_TRACE(fen);
-        // The root list of a fresh engine, built in-process with empty tables.
-        clear_hash();
-        ASSERT_EQ(setup_position(fen), nullptr);
-        std::memset(pv_window(current->key), 0, 4 * sizeof(PvEntry));
-        compute_attacks();
-        easy_move = 1;
-        build_root_list();
-        char first[8];
-        move_to_text(PositionStack[0].moves[0] & 0xFFFF, first);
-        setup_position(StartFen);
-
+TEST_P(GoCommand, Depth_Below_1_Searches_One_Ply) {
+    EngineProcess reference;
+    ASSERT_TRUE(start_quiet(reference, binary));
+    const std::vector<std::string> one_ply = search(reference, position_line(Middlegame) + "go depth 1\n");
+    EXPECT_EQ(quit_and_wait(reference), 0);
+    for (const char* depth : {"0", "-3", "-99999999999"}) {
+        SCOPED_TRACE(depth);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
-        const std::vector<std::string> lines = search(e, position_line(fen) + "go depth 0\n");
-        ASSERT_EQ(lines.size(), 2u) << "no iteration is searched:\n" << joined(lines);
-        EXPECT_EQ(check_report(lines, fen), first);
+        const std::vector<std::string> lines = search(e, position_line(Middlegame) + "go depth " + depth + "\n");
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], std::string("info string go depth is 1 to 118: ") + depth + " taken as 1");
+        ASSERT_EQ(lines.size(), one_ply.size() + 1) << joined(lines);
+        for (size_t i = 0; i < one_ply.size(); i++)
+            if (!starts_with(one_ply[i], "info depth 1 ")) {
+                EXPECT_EQ(lines[i + 1], one_ply[i]);
+            }
         EXPECT_EQ(quit_and_wait(e), 0);
     }
 }
 
-TEST_P(GoCommand, Searches_That_Run_Through_Every_Depth_Wait_For_Stop_Or_Ponderhit) {
-    // The mate is found at once, so every iteration is short.  Without a depth
-    // the last is 55 plies; a depth of 56 or more is searched and then waited on,
-    // up to the 118 plies that the depth fields of the tables can hold.
+TEST_P(GoCommand, Searches_Without_An_End_Of_Their_Own_Wait_For_Stop_Or_Ponderhit) {
+    // The mate is found at once, so every iteration is short: a search
+    // without a limit runs through 55 plies and then waits; an infinite or
+    // pondering one also waits once a limit of its own is reached.
     const struct {
         const char* go;
         int last_depth;
         const char* end;
-    } cases[] = {{"go depth 60", 60, "stop"},
-                 {"go depth 90", 90, "stop"},
-                 {"go depth 1000", 118, "stop"},
-                 {"go infinite", 55, "stop"},
+    } cases[] = {{"go infinite", 55, "stop"},
                  {"go", 55, "stop"},
                  {"go ponder wtime 1000 btime 1000", 55, "ponderhit"},
-                 {"go movestogo 10 depth 56", 56, "stop"}};
+                 {"go infinite depth 3", 3, "stop"},
+                 {"go depth 3 infinite", 3, "stop"},
+                 {"go ponder depth 4", 4, "ponderhit"},
+                 {"go ponder mate 1", 1, "ponderhit"},
+                 {"go infinite mate 1", 1, "stop"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.go);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
         send_raw(e, position_line(MateInOne) + c.go + "\n");
-        const std::string last = "info depth " + std::to_string(c.last_depth) + " seldepth";
+        // Depths below 6 show no line of their own until the report.
+        const bool lines_shown = c.last_depth >= 6;
+        const std::string last = "info depth " + std::to_string(c.last_depth) + (lines_shown ? " seldepth" : "");
         const std::vector<std::string> lines = read_until(e, last, ReplyTimeoutMs);
         ASSERT_FALSE(lines.empty());
         ASSERT_TRUE(starts_with(lines.back(), last)) << joined(lines);
@@ -200,9 +216,46 @@ TEST_P(GoCommand, Searches_That_Run_Through_Every_Depth_Wait_For_Stop_Or_Ponderh
         const std::vector<std::string> after = lines_within(e, 500);
         EXPECT_TRUE(after.empty()) << "nothing comes after the last depth:\n" << joined(after);
         const std::vector<std::string> report = search(e, std::string(c.end) + "\n");
-        ASSERT_EQ(report.size(), 2u) << joined(report);
-        EXPECT_TRUE(std::regex_match(report[0], nodes_line()));
+        ASSERT_EQ(report.size(), lines_shown ? 2u : 3u) << joined(report);
+        if (!lines_shown) {
+            EXPECT_TRUE(starts_with(report[0], last + " seldepth")) << report[0];
+        }
+        EXPECT_TRUE(std::regex_match(report[report.size() - 2], nodes_line()));
         EXPECT_EQ(report.back(), "bestmove a1a8");
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
+
+TEST_P(GoCommand, Every_Search_With_A_Limit_Of_Its_Own_Ends_By_Itself) {
+    const struct {
+        const char* go;
+        const char* first;  // the first line, when it is a message
+        int last_depth;     // of the last line before the report; 0: not checked
+    } cases[] = {
+        {"go depth 56", nullptr, 56},
+        {"go depth 60", nullptr, 60},
+        {"go depth 118", nullptr, 118},
+        {"go depth 1000", "info string go depth is 1 to 118: 1000 taken as 118", 118},
+        {"go movestogo 10 depth 56", nullptr, 0},
+        {"go mate 1", nullptr, 1},
+        {"go nodes 100000000", nullptr, 55},
+        {"go wtime 100000 btime 100000", nullptr, 0},
+        {"go movetime 400", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        const std::vector<std::string> lines = search(e, position_line(MateInOne) + c.go + "\n");
+        ASSERT_GE(lines.size(), 3u) << joined(lines);
+        EXPECT_EQ(lines.back(), "bestmove a1a8");
+        if (c.first) {
+            EXPECT_EQ(lines[0], c.first);
+        }
+        if (c.last_depth) {
+            EXPECT_TRUE(starts_with(lines[lines.size() - 3], "info depth " + std::to_string(c.last_depth) + " seldepth"))
+                << joined(lines);
+        }
         EXPECT_EQ(quit_and_wait(e), 0);
     }
 }
@@ -212,8 +265,8 @@ TEST_P(GoCommand, No_Legal_Move_Reports_Nodes_0_And_Bestmove_0000) {
         const char* go;
         const char* end;  // the command that asks for the report of a search that waits, or ""
     } cases[] = {{"go depth 5", ""},        {"go wtime 60000 btime 60000", ""}, {"go movetime 1000", ""},
-                 {"go nodes 1000", ""},     {"go depth 0", ""},                 {"go infinite", "stop"},
-                 {"go ponder wtime 1000 btime 1000", "ponderhit"}};
+                 {"go nodes 1000", ""},     {"go depth 1", ""},                 {"go infinite", "stop"},
+                 {"go infinite depth 2", "stop"}, {"go ponder wtime 1000 btime 1000", "ponderhit"}};
     for (const char* fen : {Checkmated, Stalemated})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(fen) + " " + c.go);
@@ -255,8 +308,9 @@ TEST_P(GoCommand, Single_Legal_Move_Untimed_Search_Runs_Its_Depths) {
     EngineProcess e;
     ASSERT_TRUE(start_quiet(e, binary));
     std::vector<std::string> lines = search(e, position_line(SingleMove) + "go depth 3\n");
-    ASSERT_EQ(lines.size(), 5u) << joined(lines);
+    ASSERT_EQ(lines.size(), 6u) << joined(lines);
     EXPECT_EQ(lines[2], "info depth 3");
+    EXPECT_TRUE(starts_with(lines[3], "info depth 3 seldepth")) << lines[3];
     EXPECT_EQ(check_report(lines, SingleMove), "h1g1");
 
     send_raw(e, "go infinite\n");
@@ -365,21 +419,36 @@ TEST_P(GoCommand, Movetime_Search_Never_Answers_From_The_PV_Hash) {
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-TEST_P(GoCommand, Node_Limit_Ends_The_Search_With_Its_Report_At_A_Poll_Point) {
-    constexpr long long Limit = 30000;
-    for (const char* go : {"go nodes 30000", "go infinite nodes 30000", "go depth 40 nodes 30000",
-                           "go nodes 30000 wtime 600000 btime 600000"}) {
-        SCOPED_TRACE(go);
-        EngineProcess e;
-        ASSERT_TRUE(start_quiet(e, binary));
-        const std::vector<std::string> lines = search(e, position_line(Middlegame) + go + "\n");
-        check_report(lines, Middlegame);
-        const long long n = report_nodes(lines);
-        EXPECT_GE(n, Limit);
-        // Polled every 16384 nodes and between iterations.
-        EXPECT_LT(n, Limit + 4 * 16384);
-        EXPECT_EQ(quit_and_wait(e), 0);
-    }
+TEST_P(GoCommand, Node_Limit_Ends_The_Search_Close_To_The_Limit) {
+    for (const long long limit : {1000LL, 20000LL, 30000LL, 123457LL})
+        for (const char* fen : {Middlegame, StartPosition, RookEnding})
+            for (const char* go : {"go nodes %lld", "go depth 40 nodes %lld", "go nodes %lld wtime 600000 btime 600000"}) {
+                char text[96];
+                std::snprintf(text, sizeof text, go, limit);
+                SCOPED_TRACE(std::string(fen) + " " + text);
+                EngineProcess e;
+                ASSERT_TRUE(start_quiet(e, binary));
+                const std::vector<std::string> lines = search(e, position_line(fen) + text + "\n");
+                check_report(lines, fen);
+                const long long n = report_nodes(lines);
+                EXPECT_GE(n, limit);
+                EXPECT_LE(n, limit + NodeLimitSlack);
+                EXPECT_EQ(quit_and_wait(e), 0);
+            }
+}
+
+TEST_P(GoCommand, Node_Limit_Of_An_Analysis_Ends_The_Search_But_The_Report_Waits_For_Stop) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    send_raw(e, position_line(Middlegame) + "go infinite nodes 30000\n");
+    const std::vector<std::string> before = lines_within(e, 1500);
+    EXPECT_FALSE(any_starts_with(before, "bestmove")) << joined(before);
+    const std::vector<std::string> lines = search(e, "stop\n");
+    check_report(lines, Middlegame);
+    const long long n = report_nodes(lines);
+    EXPECT_GE(n, 30000);
+    EXPECT_LE(n, 30000 + NodeLimitSlack);
+    EXPECT_EQ(quit_and_wait(e), 0);
 }
 
 TEST_P(GoCommand, Node_Limit_Search_Never_Waits_For_Stop) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 #include "uci_session.h"
@@ -19,8 +20,8 @@ using namespace uci_session;
 
 namespace {
 
-// Standard input becomes an empty pipe that stays open, so that the poll of
-// check_input finds nothing to read.
+// Standard input becomes an empty pipe that stays open, so that the poll
+// finds nothing to read.
 class QuietInput {
 public:
     QuietInput() {
@@ -39,44 +40,47 @@ private:
     int fds_[2] = {-1, -1};
 };
 
-// The search-control state that check_input reads, as a search would leave it.
+// The search-control state that the poll reads, as a search would leave it.
 struct PollState {
     int hard, soft, elapsed;
     int best_changed, best_stable, easy_move, score_dropped;
-    int infinite, movetime_search;
+    int untimed, fixed_time;
 };
 
 void set_up(const PollState& s) {
-    hard_limit = s.hard;
-    soft_limit = s.soft;
+    SearchLimits limits = {};
+    limits.hard_limit = s.hard;
+    limits.soft_limit = s.soft;
+    limits.fixed_time = s.fixed_time != 0;
+    limits.start_time = now_ms() - static_cast<uint32_t>(s.elapsed);
+    limits.depth_limit = 128;
+    search_limits = limits;
+    use_hooks(UciHooks);
     best_changed = s.best_changed;
     best_stable = s.best_stable;
     easy_move = s.easy_move;
     score_dropped = s.score_dropped;
-    infinite = s.infinite;
-    movetime_search = s.movetime_search;
-    node_limit = 0;
-    stop = 0;
+    search_untimed = s.untimed;
+    search_pondering = 0;
+    search_stop = 0;
+    searching = 1;
     benchmark_running = 0;
     pending_info[0] = 0;
-    last_info_time = now_ms();
-    start_time = now_ms() - static_cast<uint32_t>(s.elapsed);
+    start_polling(now_ms());
 }
 
-// Whether check_input ends the search (jumps to the driver).
+// Whether the poll ends the search (jumps to the driver).
 bool poll_ends_search(int in_search) {
     if (setjmp(search_jump) != 0) return true;
-    check_input(in_search);
+    poll_search(in_search);
     return false;
 }
 
 void restore_idle_state() {
-    hard_limit = soft_limit = 0;
-    infinite = 1;
-    movetime_search = 0;
-    node_limit = 0;
-    ponder_search = 0;
-    stop = 0;
+    search_limits = SearchLimits{};
+    search_untimed = 1;
+    search_pondering = 0;
+    search_stop = 0;
     searching = 0;
     benchmark_running = 0;
     best_changed = best_stable = easy_move = score_dropped = 0;
@@ -115,7 +119,7 @@ TEST(TimeTests, Between_Iterations_The_Soft_Budget_Fractions_Depend_On_The_Flags
         SCOPED_TRACE(c.what);
         set_up(c.s);
         EXPECT_EQ(poll_ends_search(0), c.ends);
-        EXPECT_EQ(stop, c.ends ? 1 : 0);
+        EXPECT_EQ(search_stop, c.ends ? 1 : 0);
     }
     restore_idle_state();
 }
@@ -145,13 +149,13 @@ TEST(TimeTests, A_Stop_Request_Or_The_Node_Limit_Ends_Any_Search) {
     QuietInput quiet;
     const PollState infinite_search = {0, 0, 0, 0, 1, 1, 0, 1, 0};
     set_up(infinite_search);
-    stop = 1;
+    search_stop = 1;
     EXPECT_TRUE(poll_ends_search(1));
 
     for (const int in_search : {0, 1}) {
         SCOPED_TRACE(in_search);
         set_up(infinite_search);
-        node_limit = 1000;
+        search_limits.nodes = 1000;
         nodes = 999;
         EXPECT_FALSE(poll_ends_search(in_search));
         nodes = 1000;
@@ -160,14 +164,17 @@ TEST(TimeTests, A_Stop_Request_Or_The_Node_Limit_Ends_Any_Search) {
     restore_idle_state();
 }
 
-TEST(TimeTests, The_Benchmark_Polls_Without_Jumping_And_Stays_Untimed) {
-    QuietInput quiet;
-    set_up({0, 0, 100000, 0, 1, 1, 0, 0, 0});
+TEST(TimeTests, Commands_During_The_Benchmark_Have_No_Search_To_End) {
+    restore_idle_state();
     benchmark_running = 1;
-    stop = 1;
-    for (const int in_search : {0, 1}) EXPECT_FALSE(poll_ends_search(in_search));
-    EXPECT_EQ(stop, 0);
-    EXPECT_EQ(infinite, 1);
+    for (const char* text : {"stop", "ponderhit", "setoption name MultiPV value 3", "setoption name MultiPV value 1"}) {
+        SCOPED_TRACE(text);
+        char line[64];
+        std::strcpy(line, text);
+        execute_command(line);
+        EXPECT_EQ(search_stop, 0);
+        EXPECT_EQ(search_untimed, 1);
+    }
     restore_idle_state();
 }
 
@@ -198,18 +205,21 @@ TEST(Ponderhit, Ends_The_Search_When_The_Pondering_Time_Already_Covers_The_Budge
         SCOPED_TRACE(c.what);
         // While searching, ponderhit prints nothing itself.
         searching = 1;
-        infinite = 1;
+        search_untimed = 1;
+        search_pondering = 1;
         iteration_time = c.iteration_time;
-        soft_limit = c.soft;
+        search_limits.soft_limit = c.soft;
         best_changed = c.best_changed;
         best_stable = c.best_stable;
         easy_move = c.easy_move;
-        stop = c.stop_before;
-        movetime_search = c.movetime;
+        search_stop = c.stop_before;
+        search_limits.fixed_time = c.movetime != 0;
+        search_limits.clock = c.movetime == 0;  // go ponder with a clock, or with a move time
         char line[] = "ponderhit";
         execute_command(line);
-        EXPECT_EQ(infinite, 0) << "the clock applies from now on";
-        EXPECT_EQ(stop, c.stops ? 1 : 0);
+        EXPECT_EQ(search_untimed, 0) << "the clock applies from now on";
+        EXPECT_EQ(search_pondering, 0);
+        EXPECT_EQ(search_stop, c.stops ? 1 : 0);
     }
     restore_idle_state();
 }
@@ -279,32 +289,59 @@ TEST_P(InputPolling, Commands_That_Would_Change_The_Search_Are_Ignored_During_It
     std::smatch m;
     ASSERT_TRUE(std::regex_match(report.back(), m, bestmove_line())) << report.back();
     EXPECT_EQ(illegal_move_in(StartFen, {m[1].str()}), "") << "the search kept its position";
-    // The root is still the start position, so the best move is given again.
+    // One bestmove per go: a second stop has nothing to report.
     send_raw(e, "stop\nisready\n");
     lines = read_until(e, "readyok", ReplyTimeoutMs);
-    ASSERT_EQ(lines.size(), 3u) << joined(lines);
-    EXPECT_TRUE(std::regex_match(lines[0], nodes_line()));
-    EXPECT_EQ(lines[1], report.back());
+    EXPECT_EQ(joined(lines), "readyok\n");
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-TEST_P(InputPolling, Quit_Or_End_Of_Input_During_A_Search_Ends_With_Status_0_And_No_Bestmove) {
-    for (const bool end_of_input : {false, true}) {
-        SCOPED_TRACE(end_of_input ? "end of input" : "quit");
+TEST_P(InputPolling, Quit_During_A_Search_Ends_At_Once_Without_A_Bestmove) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    send_line(e, "go infinite");
+    lines_within(e, 300);
+    const long long t0 = monotonic_ms();
+    send_line(e, "quit");
+    const std::string rest = read_all(e, ReplyTimeoutMs);
+    EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
+    EXPECT_LT(monotonic_ms() - t0, 2000);
+    EXPECT_EQ(rest.find("bestmove"), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("info nodes"), std::string::npos) << rest;
+}
+
+// At the end of input a search with an end of its own runs to it and
+// reports; one that would wait for stop or ponderhit reports at once.  Then
+// the process ends with status 0.
+TEST_P(InputPolling, End_Of_Input_During_A_Search_Ends_After_Its_Report) {
+    const struct {
+        const char* go;
+        int wait_ms;         // before the input is closed
+        const char* expect;  // a line the output must hold
+        long long at_most_ms;
+    } cases[] = {
+        {"go infinite", 300, "bestmove", 2000},
+        {"go ponder wtime 60000 btime 60000", 300, "bestmove", 2000},
+        {"go depth 9", 0, "info depth 9 seldepth", 60000},
+        {"go nodes 200000", 0, "bestmove", 60000},
+        {"go movetime 500", 0, "bestmove", 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
-        send_line(e, "go infinite");
-        lines_within(e, 300);
+        send_line(e, "position startpos");
+        send_line(e, c.go);
+        if (c.wait_ms) lines_within(e, c.wait_ms);
         const long long t0 = monotonic_ms();
-        if (end_of_input)
-            close_input(e);
-        else
-            send_line(e, "quit");
+        close_input(e);
         const std::string rest = read_all(e, ReplyTimeoutMs);
         EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
-        EXPECT_LT(monotonic_ms() - t0, 2000);
-        EXPECT_EQ(rest.find("bestmove"), std::string::npos) << rest;
-        EXPECT_EQ(rest.find("info nodes"), std::string::npos) << rest;
+        EXPECT_LT(monotonic_ms() - t0, c.at_most_ms);
+        EXPECT_NE(rest.find(c.expect), std::string::npos) << rest;
+        const std::vector<std::string> lines = split_lines(rest);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(std::regex_match(lines.back(), bestmove_line())) << rest;
     }
 }
 

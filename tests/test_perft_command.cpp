@@ -36,9 +36,11 @@ TEST(PerftCommand, Names_Promotions_With_Their_Piece_Letter) {
     EXPECT_EQ(lines, expected);
 }
 
-TEST(PerftCommand, Depth_Zero_Or_Missing_Counts_Only_The_Position) {
-    const std::vector<std::string> expected = {"", "Nodes searched: 1", "", "Nodes searched: 1", "", "Nodes searched: 1"};
-    EXPECT_EQ(session("perft 0\nperft\nperft -4\nquit\n"), expected);
+TEST(PerftCommand, Depth_Zero_Counts_Only_The_Position_And_A_Missing_Depth_Is_Refused) {
+    const std::string refusal = "info string perft needs a depth: perft <depth>, at most 16";
+    const std::vector<std::string> expected = {"", "Nodes searched: 1", refusal, refusal, refusal, "",
+                                               "Nodes searched: 1"};
+    EXPECT_EQ(session("perft 0\nperft\nperft abc\nperft 2x\nperft -4\nquit\n"), expected);
 }
 
 TEST(PerftCommand, Refuses_Depths_The_Position_Stack_Cannot_Hold) {

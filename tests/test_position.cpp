@@ -74,15 +74,39 @@ TEST(Position, Fen_With_Moves_Plays_Special_Moves) {
     EXPECT_EQ(Board.square[A4], 0);  // taken en passant
 }
 
-TEST(Position, Without_Fen_Any_Position_Line_Gives_The_Start_Position) {
-    static const char* const lines[] = {"position", "position startpos", "position startpos moves",
-                                        "position startpos moves ", "positionxyz"};
-    for (const char* line : lines) {
+TEST(Position, Startpos_With_An_Empty_Move_List_Gives_The_Start_Position) {
+    for (const char* line : {"position startpos", "position startpos moves", "position startpos moves ",
+                             "\tposition  startpos\t"}) {
         SCOPED_TRACE(line);
         command("position startpos moves e2e4");
         ASSERT_EQ(history_count, 1);
         EXPECT_EQ(command(line), "");
         expect_start_position();
+    }
+}
+
+TEST(Position, Lines_Of_Another_Shape_Are_Refused_And_The_Position_Kept) {
+    const struct {
+        const char* line;
+        const char* reply;
+    } cases[] = {
+        {"position", "info string position refused, position kept: position needs startpos or fen\n"},
+        {"position fen", "info string position refused, position kept: position fen needs a FEN\n"},
+        {"position fen moves e2e4", "info string position refused, position kept: position fen needs a FEN\n"},
+        {"position startpos e2e4",
+         "info string position refused, position kept: only a move list, after the word moves, may follow the "
+         "position\n"},
+        {"position startfen", "info string position refused, position kept: position needs startpos or fen\n"},
+        {"position e2e4", "info string position refused, position kept: position needs startpos or fen\n"},
+        {"positionxyz", "info string unknown command: positionxyz\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        command("position startpos moves e2e4");
+        const uint64_t key = PositionStack[0].key;
+        EXPECT_EQ(command(c.line), c.reply);
+        EXPECT_EQ(PositionStack[0].key, key);
+        EXPECT_EQ(history_count, 1);
     }
 }
 
@@ -166,9 +190,54 @@ TEST(Position, Fifty_Move_Counter_Saturates_Instead_Of_Wrapping) {
     EXPECT_EQ(command(line), "");
     EXPECT_EQ(history_count, 260);
     EXPECT_EQ(PositionStack[0].fifty, 255);
-    // The search sees the draw by rule at once.
+    command("position startpos");
+}
+
+// A long run of reversible plies in which no position comes twice, so that
+// only the fifty-move rule can make the won position a draw.
+TEST(Position, The_Fifty_Move_Rule_Alone_Draws_A_Won_Position) {
+    const char* const fen = "k7/8/8/3n4/8/8/8/KQR4R w - - 0 1";
+    ASSERT_EQ(setup_position(fen), nullptr);
+    std::vector<uint64_t> seen = {current->key};
+    std::string line = std::string("position fen ") + fen + " moves";
+    // Each ply the first quiet move (no capture, no pawn) whose position is
+    // new and leaves the side to move a legal reply.
+    for (int ply = 0; ply < 102; ply++) {
+        Move legal[LegalListSize];
+        const int n = gen_legal(legal);
+        bool played = false;
+        for (int i = 0; i < n && !played; i++) {
+            if (Board.square[move_to(legal[i])] != 0) continue;
+            do_move(legal[i]);
+            Move replies[LegalListSize];
+            const bool fresh = std::find(seen.begin(), seen.end(), current->key) == seen.end();
+            if (fresh && gen_legal(replies) > 0) {
+                seen.push_back(current->key);
+                char text[8];
+                move_to_text(legal[i], text);
+                line += std::string(" ") + text;
+                played = true;
+            } else {
+                undo_move(legal[i]);
+            }
+        }
+        ASSERT_TRUE(played) << "no fresh quiet move at ply " << ply;
+    }
+    EXPECT_EQ(command(line), "");
+    ASSERT_EQ(history_count, 102);
+    EXPECT_EQ(PositionStack[0].fifty, 102);
+    EXPECT_EQ(PositionStack[0].turn, White);
+    std::vector<uint64_t> keys(KeyHistory, KeyHistory + history_count + 1);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "no position comes twice";
     current = PositionStack;
-    EXPECT_EQ(pv_search(-MateValue, MateValue, 20), 0);
+    EXPECT_EQ(pv_search(-MateValue, MateValue, 20), 0) << "a queen and a rook up, but drawn by the fifty-move rule";
+    // Two plies earlier the counter is below the rule: taking the knight
+    // starts it again, and White is winning.
+    command(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
+    ASSERT_EQ(PositionStack[0].fifty, 100);
+    current = PositionStack;
+    EXPECT_GT(pv_search(-MateValue, MateValue, 20), 900);
     command("position startpos");
 }
 
@@ -182,14 +251,18 @@ TEST(Position, Through_The_Binaries_Of_Both_Word_Sizes) {
             "position fen 8/8/8 w - - 0 1\n"
             "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2 e8e7\n"
             "isready\n"
-            "stop\n",
+            "go depth 1\n"
+            "isready\n",
             &status, 60000, binary);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(out,
+        // The search is of the last position: only the White king's moves
+        // from e2 and the kings' replies.
+        EXPECT_EQ(out.substr(0, out.find("info depth 1\n")),
                   "Brisel 1.0a\n\n"
                   "info string illegal move e7e9, position after the previous move\n"
                   "info string FEN refused, position kept: the piece placement has fewer than 8 ranks\n"
-                  "readyok\n"
-                  "info nodes 3\n");  // one per move made: e2e4, e1e2, e8e7
+                  "readyok\n");
+        EXPECT_NE(out.find("info depth 1\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\nbestmove e2"), std::string::npos) << out;
     }
 }

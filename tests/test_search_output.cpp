@@ -1,8 +1,9 @@
 // What the interface sees of a search through the real binary: mate scores
-// counted in moves, MultiPV lines, the reset of MultiPV by timed searches,
-// and the report that stop and ponderhit give while no search runs.
+// counted in moves, MultiPV blocks under every kind of search, and nothing
+// from stop and ponderhit while no search runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,112 @@ TEST_P(SearchOutput, Mate_Scores_Count_Moves_For_The_Winner_And_The_Loser) {
     }
 }
 
-TEST_P(SearchOutput, MultiPV_Shows_The_Best_Lines_First_With_Legal_Variations) {
+// Scores are from the side to move's point of view: positive for the side
+// that is a queen up when it is to move, negative when its opponent is.
+TEST_P(SearchOutput, A_Centipawn_Score_Has_The_Sign_Of_The_Side_To_Move) {
     const struct {
         const char* fen;
-        int lines;  // lines per update
+        bool ahead;  // the side to move is the one with the queen
+    } cases[] = {
+        {"4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - - 0 1", true},
+        {"4k3/pppp4/8/8/8/8/PPPP4/3QK3 b - - 0 1", false},
+        {"3qk3/pppp4/8/8/8/8/PPPP4/4K3 b - - 0 1", true},
+        {"3qk3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        const std::vector<std::string> lines = search(e, position_line(c.fen) + "go depth 7\n");
+        int checked = 0;
+        for (const std::string& l : lines) {
+            std::smatch m;
+            if (!std::regex_match(l, m, pv_line())) continue;
+            SCOPED_TRACE(l);
+            checked++;
+            ASSERT_EQ(m[3].str(), "cp");
+            const int score = std::stoi(m[4].str());
+            if (c.ahead)
+                EXPECT_GT(score, 500);
+            else
+                EXPECT_LT(score, -500);
+        }
+        EXPECT_GE(checked, 2);
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
+
+// Checks the MultiPV output of one search (its lines up to and including the
+// bestmove) and returns the depths of its blocks.  A block is lines multipv 1
+// to n, all of the depth searched, best first, with legal variations that
+// begin with distinct moves; it comes when an iteration is complete and when
+// a root move enters the shown lines.  The first line of the last block (or a
+// single multipv 1 line of the best move just before the report) begins with
+// the best move.
+std::vector<int> check_multipv_blocks(const std::vector<std::string>& lines, const char* fen, int n) {
+    std::vector<int> depths;
+    int depth = 0;
+    std::string head;  // the first move of the last first line
+    std::smatch m;
+    for (size_t i = 0; i < lines.size();) {
+        if (std::regex_match(lines[i], m, depth_line())) {
+            depth = std::stoi(m[1].str());
+            i++;
+            continue;
+        }
+        if (!std::regex_match(lines[i], m, multipv_line())) {
+            EXPECT_TRUE(std::regex_match(lines[i], nodes_line()) || starts_with(lines[i], "bestmove")) << lines[i];
+            i++;
+            continue;
+        }
+        SCOPED_TRACE("block at line " + std::to_string(i));
+        // The line of the best move alone, right before the report.
+        const bool alone = i + 1 < lines.size() && std::regex_match(lines[i + 1], nodes_line());
+        const int count = alone ? 1 : n;
+        std::vector<std::string> first_moves;
+        int previous_score = 1 << 30;
+        const int block_depth = std::stoi(m[2].str());
+        EXPECT_GE(block_depth, 1);
+        for (int k = 1; k <= count; k++, i++) {
+            if (i >= lines.size() || !std::regex_match(lines[i], m, multipv_line())) {
+                ADD_FAILURE() << "a block of " << n << " lines is cut short:\n" << joined(lines);
+                return depths;
+            }
+            SCOPED_TRACE(lines[i]);
+            EXPECT_EQ(std::stoi(m[1].str()), k);
+            EXPECT_EQ(std::stoi(m[2].str()), block_depth) << "every line of a block is of its depth";
+            if (!alone) {
+                EXPECT_EQ(block_depth, depth) << "a block belongs to the depth being searched";
+            }
+            const int score = comparable(m[3].str(), std::stoi(m[4].str()));
+            EXPECT_LE(score, previous_score);
+            previous_score = score;
+            const std::vector<std::string> pv = words(m[6].str());
+            EXPECT_EQ(illegal_move_in(fen, pv), "");
+            for (const std::string& f : first_moves) EXPECT_NE(f, pv[0]);
+            first_moves.push_back(pv[0]);
+        }
+        if (!alone) {
+            depths.push_back(block_depth);
+            if (i < lines.size() && std::regex_match(lines[i], m, multipv_line())) {
+                EXPECT_EQ(m[1].str(), "1") << "no more than " << n << " lines in a block";
+            }
+        }
+        head = first_moves[0];
+    }
+    std::smatch best;
+    if (lines.empty() || !std::regex_match(lines.back(), best, bestmove_line())) {
+        ADD_FAILURE() << "no report:\n" << joined(lines);
+        return depths;
+    }
+    EXPECT_EQ(best[1].str(), head) << "the report plays the head of the last first line";
+    return depths;
+}
+
+TEST_P(SearchOutput, MultiPV_Shows_Blocks_Of_The_Best_Lines_With_Legal_Variations) {
+    const struct {
+        const char* fen;
+        int lines;  // lines per block
     } cases[] = {{StartPosition, 3}, {Middlegame, 3}, {TwoMoves, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -107,59 +210,30 @@ TEST_P(SearchOutput, MultiPV_Shows_The_Best_Lines_First_With_Legal_Variations) {
         ASSERT_EQ(lines.back(), "info depth 7") << joined(lines);
         const std::vector<std::string> report = search(e, "stop\n");
         lines.insert(lines.end(), report.begin(), report.end());
-        ASSERT_TRUE(starts_with(lines.back(), "bestmove")) << joined(lines);
+        const std::vector<int> depths = check_multipv_blocks(lines, c.fen, c.lines);
+        // Every completed iteration ends with a block of its depth.
+        for (int d = 1; d <= 6; d++)
+            EXPECT_NE(std::find(depths.begin(), depths.end(), d), depths.end()) << "no block of depth " << d;
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
 
-        int depth = 0, updates = 0;
-        std::string last_first_move;
-        for (size_t i = 0; i < lines.size();) {
-            std::smatch m;
-            if (std::regex_match(lines[i], m, depth_line())) {
-                depth = std::stoi(m[1].str());
-                i++;
-                continue;
-            }
-            if (!std::regex_match(lines[i], m, multipv_line())) {
-                EXPECT_TRUE(std::regex_match(lines[i], nodes_line()) || starts_with(lines[i], "bestmove")) << lines[i];
-                i++;
-                continue;
-            }
-            // One update: lines multipv 1..n, the searched ones of this depth
-            // first and best first, the rest from the iteration before.
-            SCOPED_TRACE("update at line " + std::to_string(i));
-            updates++;
-            std::vector<std::string> first_moves;
-            int previous_score = 1 << 30, previous_depth = depth;
-            for (int k = 1; k <= c.lines; k++, i++) {
-                ASSERT_LT(i, lines.size());
-                ASSERT_TRUE(std::regex_match(lines[i], m, multipv_line())) << lines[i];
-                SCOPED_TRACE(lines[i]);
-                EXPECT_EQ(std::stoi(m[1].str()), k);
-                const int d = std::stoi(m[2].str());
-                const int score = comparable(m[3].str(), std::stoi(m[4].str()));
-                if (k == 1) {
-                    EXPECT_EQ(d, depth);
-                }
-                EXPECT_TRUE(d == previous_depth || (d == depth - 1 && previous_depth == depth));
-                if (d == depth) {
-                    EXPECT_LE(score, previous_score);
-                }
-                previous_depth = d;
-                previous_score = score;
-                const std::vector<std::string> pv = words(m[6].str());
-                EXPECT_EQ(illegal_move_in(c.fen, pv), "");
-                for (const std::string& f : first_moves) EXPECT_NE(f, pv[0]);
-                first_moves.push_back(pv[0]);
-            }
-            if (i < lines.size()) {
-                EXPECT_FALSE(std::regex_match(lines[i], m, multipv_line()) && m[1].str() != "1")
-                    << "no more than " << c.lines << " lines per update";
-            }
-            last_first_move = first_moves[0];
-        }
-        EXPECT_GE(updates, 6 * c.lines);
-        std::smatch best;
-        ASSERT_TRUE(std::regex_match(lines.back(), best, bestmove_line())) << lines.back();
-        EXPECT_EQ(best[1].str(), last_first_move) << "the report plays the head of the last first line";
+TEST_P(SearchOutput, MultiPV_Applies_To_Every_Search) {
+    for (const char* go : {"go movetime 1500", "go depth 7", "go wtime 3000 btime 3000", "go nodes 200000"}) {
+        SCOPED_TRACE(go);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        const std::vector<std::string> lines =
+            search(e, position_line(Middlegame) + "setoption name MultiPV value 3\n" + go + "\n");
+        EXPECT_FALSE(any_starts_with(lines, "info depth 6 seldepth")) << "no single lines:\n" << joined(lines);
+        EXPECT_FALSE(check_multipv_blocks(lines, Middlegame, 3).empty()) << joined(lines);
+        // The option stays for the next search, an infinite one too.
+        send_raw(e, "go infinite\n");
+        std::vector<std::string> more = read_until(e, "info multipv 3", ReplyTimeoutMs);
+        ASSERT_FALSE(more.empty());
+        EXPECT_TRUE(starts_with(more.back(), "info multipv 3")) << joined(more);
+        more = search(e, "stop\n");
+        EXPECT_TRUE(starts_with(more.back(), "bestmove"));
         EXPECT_EQ(quit_and_wait(e), 0);
     }
 }
@@ -178,79 +252,40 @@ TEST_P(SearchOutput, MultiPV_Set_During_A_Search_Ends_It_With_Its_Report) {
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-TEST_P(SearchOutput, A_Timed_Search_Resets_MultiPV_To_One_Line_For_Later_Searches_Too) {
-    EngineProcess e;
-    ASSERT_TRUE(start_quiet(e, binary));
-    std::vector<std::string> lines = search(e, "setoption name MultiPV value 3\ngo wtime 3000 btime 3000\n");
-    ASSERT_TRUE(any_starts_with(lines, "info depth 6 seldepth")) << joined(lines);
-    EXPECT_FALSE(any_starts_with(lines, "info multipv")) << joined(lines);
-
-    send_line(e, "go infinite");
-    lines = read_until(e, "info depth 7 seldepth", ReplyTimeoutMs);
-    ASSERT_FALSE(lines.empty());
-    ASSERT_TRUE(starts_with(lines.back(), "info depth 7 seldepth")) << joined(lines);
-    const std::vector<std::string> report = search(e, "stop\n");
-    lines.insert(lines.end(), report.begin(), report.end());
-    EXPECT_FALSE(any_starts_with(lines, "info multipv")) << joined(lines);
-    EXPECT_TRUE(starts_with(lines.back(), "bestmove"));
-    EXPECT_EQ(quit_and_wait(e), 0);
-}
-
-TEST_P(SearchOutput, Stop_Or_Ponderhit_While_Idle_Repeats_The_Report_Only_For_Its_Own_Position) {
+// One bestmove per go: once a search has given its report, and before any
+// search, stop and ponderhit (which some interfaces send after every
+// bestmove) print nothing.
+TEST_P(SearchOutput, Stop_Or_Ponderhit_While_Idle_Print_Nothing) {
     const struct {
-        const char* before;  // commands after the search, before the idle command
-        bool best_move_again;
+        const char* before;  // commands before the idle ones
+        const char* what;
     } cases[] = {
-        {"", true},
-        {"ucinewgame\n", true},  // the same start position
-        {"position startpos moves e2e4\n", false},
-        {"position startpos moves e2e4\nposition startpos\n", true},
-        {"position fen 8/8/8/8/8/5k2/8/4K3 w - - 0 1\n", false},
+        {"", "before any search"},
+        {"go depth 5\n", "after a search to a depth"},
+        {"go movetime 200\n", "after a search with a move time"},
+        {"go depth 5\nposition startpos moves e2e4\n", "after a search and a new position"},
+        {"go infinite\nstop\n", "after an infinite search ended by stop"},
+        {"bench\n", "after the benchmark"},
     };
-    for (const char* command : {"stop", "ponderhit"})
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(command) + " after \"" + c.before + "\"");
-            EngineProcess e;
-            ASSERT_TRUE(start_quiet(e, binary));
-            const std::vector<std::string> report = search(e, "go depth 5\n");
-            ASSERT_GE(report.size(), 2u);
-            const std::vector<std::string> last_two(report.end() - 2, report.end());
-            send_raw(e, c.before);
-            const std::vector<std::string> again = idle_reply(e, command);
-            ASSERT_EQ(again.size(), c.best_move_again ? 2u : 1u) << joined(again);
-            // The counter also holds the moves made since (the ponder move's
-            // lookup, the position command).
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(again[0], m, nodes_line())) << again[0];
-            EXPECT_GE(std::stoll(m[1].str()), report_nodes(last_two));
-            if (c.best_move_again) {
-                EXPECT_EQ(again[1], last_two[1]);
-            }
-            EXPECT_EQ(quit_and_wait(e), 0);
-        }
-}
-
-TEST_P(SearchOutput, Stop_Or_Ponderhit_Before_Any_Search_Prints_Only_Nodes_0) {
-    for (const char* command : {"stop", "ponderhit"}) {
-        SCOPED_TRACE(command);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
-        EXPECT_EQ(joined(idle_reply(e, command)), "info nodes 0\n");
-        EXPECT_EQ(joined(idle_reply(e, command)), "info nodes 0\n");
+        send_raw(e, std::string(c.before) + "isready\n");
+        std::vector<std::string> lines = read_until(e, "readyok", ReplyTimeoutMs);
+        ASSERT_FALSE(lines.empty());
+        ASSERT_EQ(lines.back(), "readyok");
+        // isready is answered during a search or the benchmark; its report
+        // or summary may come after.
+        const std::string before = c.before;
+        if (before.find("go") != std::string::npos && !any_starts_with(lines, "bestmove"))
+            lines = read_until(e, "bestmove", ReplyTimeoutMs);
+        if (before.find("bench") != std::string::npos && !any_starts_with(lines, "nodes = "))
+            lines = read_until(e, "nodes = ", ReplyTimeoutMs);
+        for (const char* command : {"stop", "ponderhit", "stop"})
+            EXPECT_TRUE(idle_reply(e, command).empty()) << command;
         EXPECT_EQ(quit_and_wait(e), 0);
     }
-}
-
-TEST_P(SearchOutput, Stop_After_A_Benchmark_Prints_Only_Its_Node_Count) {
-    EngineProcess e;
-    ASSERT_TRUE(start_quiet(e, binary));
-    send_line(e, "bench");
-    const std::vector<std::string> bench = read_until(e, "nodes = ", ReplyTimeoutMs);
-    ASSERT_FALSE(bench.empty());
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(bench.back(), m, std::regex(R"(^nodes = (\d+), .*)"))) << joined(bench);
-    EXPECT_EQ(joined(idle_reply(e, "stop")), "info nodes " + m[1].str() + "\n");
-    EXPECT_EQ(quit_and_wait(e), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SearchOutput, testing::ValuesIn(builds_under_test()), build_name);

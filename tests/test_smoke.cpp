@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "engine_process.h"
+#include "search/search.h"
 
 TEST(Smoke, Start_Position_Key) {
     // Other tests leave other positions behind.

@@ -387,9 +387,15 @@ TEST(Soak, Output_Check_Knows_The_Engine_Forms) {
         const char* line;
         bool good;
     } rows[] = {
-        {"info depth 7 seldepth 12 score cp -35 nodes 81234 pv e2e4 e7e5 g1f3", true},
-        {"info depth 7 seldepth 12 score mate 3 lowerbound nodes 81234 pv e7e8q", true},
-        {"info multipv 2 depth 4 score cp 0 nodes 12 pv a7a8n b2b1r", true},
+        {"info depth 7 seldepth 12 score cp -35 nodes 81234 nps 900000 hashfull 12 time 90 pv e2e4 e7e5 g1f3", true},
+        {"info depth 7 seldepth 12 score mate 3 lowerbound nodes 81234 nps 1 hashfull 0 time 0 pv e7e8q", true},
+        {"info depth 7 seldepth 12 score cp 20 upperbound nodes 81234 nps 1 hashfull 0 time 0 pv e7e8q", true},
+        {"info multipv 2 depth 4 score cp 0 nodes 12 nps 12000 hashfull 0 time 1 pv a7a8n b2b1r", true},
+        {"info depth 7 seldepth 12 score cp -35 nodes 81234 pv e2e4 e7e5 g1f3", false},
+        {"info depth 7 seldepth 12 score cp 20 upperbound lowerbound nodes 81234 nps 1 hashfull 0 time 0 pv e7e8q",
+         false},
+        {"info depth 7 seldepth 12 score cp -35 nodes 81234 nps -900000 hashfull 12 time 90 pv e2e4", false},
+        {"nodes = 112680, time = 0.051000s, nps = -2209411", false},
         {"bestmove e1g1 ponder e8c8", true},
         {"bestmove e2e4", true},
         {"bestmove 0000", true},

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include <string>
+
+#include "board/board.h"
 #include "protocol/protocol.h"
 
 namespace {
@@ -59,4 +62,73 @@ TEST(TimeBudget, Huge_Clocks_Do_Not_Overflow) {
         {INT32_MAX, INT32_MAX, 0, 1, INT32_MAX, 715827549, "a soft budget beyond 32 bits is clamped"},
     };
     expect_budgets(cases);
+}
+
+// The budgets as the go command hands them on: the clock of the side to
+// move, its increment, the moves to go, the Ponder option and Move Overhead
+// all change what the search gets, whatever the order of the parameters.
+TEST(GoLimits, The_Budget_Comes_From_The_Clock_Of_The_Side_To_Move) {
+    const char* const WhiteToMove = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
+    const char* const BlackToMove = "4k3/8/8/8/8/8/8/4K3 b - - 0 1";
+    struct Case {
+        const char* fen;
+        const char* go;
+        int ponder_option, overhead;
+        int soft, hard;
+        const char* what;
+    };
+    const Case cases[] = {
+        {WhiteToMove, "wtime 60000 btime 10000 winc 1000 binc 0", 0, 0, 2342, 19666, "White's clock and increment"},
+        {BlackToMove, "wtime 60000 btime 10000 winc 1000 binc 0", 0, 0, 236, 3000, "Black's clock, not White's"},
+        {BlackToMove, "wtime 10000 btime 60000 winc 0 binc 1000", 0, 0, 2342, 19666, "Black's increment"},
+        {BlackToMove, "binc 1000 winc 0 btime 60000 wtime 10000", 0, 0, 2342, 19666, "in any order"},
+        {WhiteToMove, "wtime 10000 btime 10000 movestogo 40", 0, 0, 245, 3000, "moves to go"},
+        {WhiteToMove, "movestogo 2 wtime 10000 winc 500", 0, 0, 7500, 3000, "one move to go"},
+        {WhiteToMove, "wtime 60000 btime 60000", 1, 0, 2134, 19666, "the Ponder option stretches the soft budget"},
+        {WhiteToMove, "wtime 61000 btime 61000", 0, 1000, 1552, 19666, "Move Overhead comes off the clock"},
+        {WhiteToMove, "wtime 1000 btime 1000", 0, 5000, 1, 16, "but never more than nine tenths of it"},
+        {WhiteToMove, "wtime 60000 btime 60000 depth 30", 0, 0, 1552, 19666, "a depth does not turn the clock off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": go " + c.go);
+        ASSERT_EQ(setup_position(c.fen), nullptr);
+        ponder_option = c.ponder_option;
+        move_overhead = c.overhead;
+        SearchLimits limits;
+        bool ponder = true;
+        read_go(c.go, limits, ponder);
+        EXPECT_TRUE(limits.clock);
+        EXPECT_FALSE(ponder);
+        EXPECT_EQ(limits.soft_limit, c.soft);
+        EXPECT_EQ(limits.hard_limit, c.hard);
+    }
+    ponder_option = 0;
+    move_overhead = 0;
+    setup_position(StartFen);
+}
+
+TEST(GoLimits, Every_Limit_Given_Applies) {
+    ASSERT_EQ(setup_position(StartFen), nullptr);
+    SearchLimits l;
+    bool ponder;
+    read_go("depth 7 nodes 5000 movetime 300 mate 3 wtime 9000", l, ponder);
+    EXPECT_TRUE(l.depth);
+    EXPECT_EQ(l.depth_limit, 2 * 7 + 17);
+    EXPECT_EQ(l.nodes, 5000u);
+    EXPECT_EQ(l.mate, 3);
+    EXPECT_TRUE(l.fixed_time) << "a move time replaces the clock budgets";
+    EXPECT_EQ(l.hard_limit, 300);
+    EXPECT_FALSE(l.infinite);
+
+    read_go("ponder infinite searchmoves e2e4 g1f3 depth 2", l, ponder);
+    EXPECT_TRUE(ponder);
+    EXPECT_TRUE(l.infinite);
+    EXPECT_EQ(l.depth_limit, 2 * 2 + 17);
+    ASSERT_EQ(l.searchmove_count, 2);
+    EXPECT_EQ(l.searchmoves[0], move_from_text("e2e4"));
+    EXPECT_EQ(l.searchmoves[1], move_from_text("g1f3"));
+
+    read_go("", l, ponder);
+    EXPECT_FALSE(l.depth || l.clock || l.fixed_time || l.nodes || l.mate || l.infinite || ponder);
+    EXPECT_EQ(l.depth_limit, DefaultDepthLimit);
 }

@@ -192,10 +192,10 @@ class TranspositionTable : public testing::Test {
 }  // namespace
 
 TEST_F(TranspositionTable, Bound_Stores_Fill_And_Replace_Bucket_Entries_By_Age_And_Depth) {
-    HashEntry* const bucket = hash_bucket(BucketKeyHigh);
+    HashSlot* const bucket = hash_bucket(BucketKeyHigh);
     for (const BucketCase& c : BucketCases) {
         SCOPED_TRACE(c.name);
-        std::memcpy(bucket, c.before, sizeof c.before);
+        for (int i = 0; i < 4; i++) write_entry(bucket[i], c.before[i]);
         date = Now;
         for (const Store& s : c.stores) {
             use_position(s.position);
@@ -204,7 +204,7 @@ TEST_F(TranspositionTable, Bound_Stores_Fill_And_Replace_Bucket_Entries_By_Age_A
             else
                 store_upper(s.value, s.depth);
         }
-        for (int i = 0; i < 4; i++) EXPECT_EQ(bucket[i], c.after[i]) << "slot " << i;
+        for (int i = 0; i < 4; i++) EXPECT_EQ(read_entry(bucket[i]), c.after[i]) << "slot " << i;
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(TranspositionTable, Bucket_Starts_Are_Four_Aligned_Entries_Of_One_Cache_L
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Hash) % 64, 0u);
     const uint64_t keys[] = {0, 0x0000000312345678ULL, 0xFFFFFFFF00000001ULL, 0x7FFFFFFDABCDEF01ULL};
     for (uint64_t key : keys) {
-        const HashEntry* const b = hash_bucket(key);
+        const HashSlot* const b = hash_bucket(key);
         EXPECT_EQ((b - Hash) % 4, 0);
         EXPECT_LE(b - Hash, hash_size - 4);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 64, 0u);
@@ -221,19 +221,19 @@ TEST_F(TranspositionTable, Bucket_Starts_Are_Four_Aligned_Entries_Of_One_Cache_L
 }
 
 TEST_F(TranspositionTable, Store_Pv_Fills_And_Replaces_Window_Entries_By_Age_And_Depth) {
-    PvEntry* const window = pv_window(BucketKeyHigh);
+    PvSlot* const window = pv_window(BucketKeyHigh);
     for (const PvCase& c : PvCases) {
         SCOPED_TRACE(c.name);
-        std::memcpy(window, c.before, sizeof c.before);
+        for (int i = 0; i < 4; i++) write_entry(window[i], c.before[i]);
         date = Now;
         use_position(A);
         store_pv(c.move, c.value, c.depth);
-        for (int i = 0; i < 4; i++) EXPECT_EQ(window[i], c.after[i]) << "slot " << i;
+        for (int i = 0; i < 4; i++) EXPECT_EQ(read_entry(window[i]), c.after[i]) << "slot " << i;
     }
 }
 
 TEST_F(TranspositionTable, Pv_Window_Of_The_Last_Index_Stays_Inside_The_Table) {
-    const PvEntry* const w = pv_window(0xFFFFF00000000000ULL | (uint64_t(PVHashMask) << 32));
+    const PvSlot* const w = pv_window(0xFFFFF00000000000ULL | (uint64_t(PVHashMask) << 32));
     EXPECT_EQ(w - PVHash, PVHashSize - 1);
     EXPECT_LE(w + 4, PVHash + PVHashSize + 3);
 }
@@ -319,14 +319,14 @@ TEST_F(TranspositionTable, Walk_Pv_Ends_A_Repeating_Line_After_The_Repeating_Mov
 }
 
 TEST_F(TranspositionTable, Walk_Pv_Restores_Exact_Pv_Scores_Into_Hash) {
-    std::memset(PVHash, 0, sizeof PVHash);
+    std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     clear_hash();
     date = Now;
     const int e2e4 = move_of("e2e4");
     store_pv(e2e4, 35, 24);
     EXPECT_EQ(walk(8), std::vector<std::string>{"e2e4"});
     const HashEntry expected = {static_cast<uint32_t>(current->key), Now, static_cast<uint16_t>(e2e4), 35, 35, 24, 24};
-    EXPECT_EQ(*hash_bucket(current->key), expected);
+    EXPECT_EQ(read_entry(*hash_bucket(current->key)), expected);
 }
 
 TEST_F(TranspositionTable, Walk_Pv_Prefers_The_Pv_Move_Unless_Hash_Knows_A_Deeper_Bound) {
@@ -338,7 +338,7 @@ TEST_F(TranspositionTable, Walk_Pv_Prefers_The_Pv_Move_Unless_Hash_Knows_A_Deepe
     } rows[] = {{24, "d2d4"}, {29, "d2d4"}, {30, "e2e4"}, {34, "e2e4"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pv_depth);
-        std::memset(PVHash, 0, sizeof PVHash);
+        std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
         clear_hash();
         setup_position(StartFen);
         store_lower(move_of("d2d4"), 20, 30);
@@ -369,9 +369,56 @@ TEST(TranspositionTableSize, Resize_Clamps_To_4_1024_Megabytes_Rounded_Down_To_A
         EXPECT_EQ(reinterpret_cast<uintptr_t>(Hash) % 64, 0u);
         // The new table is zero from end to end.
         const HashEntry zero = {};
-        EXPECT_EQ(Hash[0], zero);
-        EXPECT_EQ(Hash[hash_size - 1], zero);
+        EXPECT_EQ(read_entry(Hash[0]), zero);
+        EXPECT_EQ(read_entry(Hash[hash_size - 1]), zero);
     }
     resize_hash(4);
     EXPECT_EQ(hash_size, 4 * 65536);
+}
+
+// An entry read while another thread writes it holds words of two writes:
+// the check word folded with the data then matches neither position, so that
+// no bound or move of one position is taken for another.
+TEST(TranspositionTableSharing, A_Torn_Entry_Matches_No_Position) {
+    constexpr int Words = sizeof(TableSlot::word) / sizeof(TableSlot::word[0]);
+    const HashEntry a = {0x11111111u, 7, 0x0123, 250, 300, 20, 18};
+    const HashEntry b = {0x22222222u, 7, 0x0456, -31000, -30000, 30, 0};
+    HashSlot first, second;
+    write_entry(first, a);
+    write_entry(second, b);
+    for (int mask = 1; mask < (1 << Words) - 1; mask++) {
+        SCOPED_TRACE(mask);
+        HashSlot torn;
+        for (int w = 0; w < Words; w++)
+            torn.word[w].store((mask >> w & 1 ? second : first).word[w].load());
+        const HashEntry e = read_entry(torn);
+        const bool same_data_as_a = e.move == a.move && e.low == a.low && e.high == a.high &&
+                                    e.low_depth == a.low_depth && e.high_depth == a.high_depth;
+        const bool same_data_as_b = e.move == b.move && e.low == b.low && e.high == b.high &&
+                                    e.low_depth == b.low_depth && e.high_depth == b.high_depth;
+        // A mix of the date alone is harmless; any other mix matches nothing.
+        if (e.check == a.check) {
+            EXPECT_TRUE(same_data_as_a);
+        }
+        if (e.check == b.check) {
+            EXPECT_TRUE(same_data_as_b);
+        }
+    }
+    const PvEntry p = {0x33333333u, 7, 24, 0x0789, 31000}, q = {0x44444444u, 7, 30, 0x0ABC, -15};
+    PvSlot pfirst, psecond;
+    write_entry(pfirst, p);
+    write_entry(psecond, q);
+    for (int mask = 1; mask < (1 << Words) - 1; mask++) {
+        SCOPED_TRACE(mask);
+        PvSlot torn;
+        for (int w = 0; w < Words; w++)
+            torn.word[w].store((mask >> w & 1 ? psecond : pfirst).word[w].load());
+        const PvEntry e = read_entry(torn);
+        if (e.check == p.check) {
+            EXPECT_TRUE(e.value == p.value && e.move == p.move && e.depth == p.depth);
+        }
+        if (e.check == q.check) {
+            EXPECT_TRUE(e.value == q.value && e.move == q.move && e.depth == q.depth);
+        }
+    }
 }

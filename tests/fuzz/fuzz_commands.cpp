@@ -18,6 +18,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "fuzz_input.h"
+#include "platform/platform.h"
 #include "output_forms.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
@@ -31,10 +32,10 @@ namespace {
 void reset_engine() {
     searching = 0;
     benchmark_running = 0;
-    stop = 0;
+    search_stop = 0;
     ponder_option = 0;
     if (hash_size != FuzzHashMB * (1 << 20) / static_cast<int>(sizeof(HashEntry))) resize_hash(FuzzHashMB);
-    if (date != 1) std::memset(PVHash, 0, sizeof PVHash);
+    if (date != 1) std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     date = 1;
     std::memset(PositionStack, 0, sizeof PositionStack);
     new_game();
@@ -43,13 +44,13 @@ void reset_engine() {
     best_stable = 0;
     best_changed = 0;
     score_dropped = 0;
-    search_root_valid = 0;
-    search_root_key = 0;
+    drop_waiting_report();
     nodes = 0;
     poll_nodes = 0;
-    movetime_search = 0;
-    node_limit = 0;
-    ponder_search = 0;
+    search_limits = SearchLimits{};
+    search_untimed = 1;
+    search_pondering = 0;
+    multipv = 1;
     pending_info[0] = 0;
 }
 

@@ -7,7 +7,8 @@
 // slower than the engine: a line (or the end of input) becomes visible to the
 // poll only at every PollsPerLine-th poll, so that searches get through some
 // iterations before the next command arrives.  A search that has made
-// FuzzNodeCap moves sees a "stop" first.  The clock is virtual and advances
+// FuzzNodeCap moves sees a "stop" first, and so does one with an end of its
+// own that meets the end of input.  The clock is virtual and advances
 // by a fixed step at each reading, so that a session behaves the same every
 // time it is run.
 #include "fuzz_input.h"
@@ -15,7 +16,10 @@
 #include <csetjmp>
 #include <cstring>
 
+#include <cstdlib>
+
 #include "board/board.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
@@ -68,6 +72,12 @@ int read_line(char* out, int cap) {
             return len;
         }
     }
+    // A search with an end of its own would run to it, however far that is,
+    // when the input closes: the interface sends "stop" before it closes.
+    if (searching && !search_waits_for_interface()) {
+        std::strcpy(out, "stop");
+        return 4;
+    }
     return -1;
 }
 
@@ -82,6 +92,16 @@ bool input_pending() {
 
 uint32_t now_ms() { return clock_ms += ClockStep; }
 
-void engine_exit(int) { std::longjmp(fuzz_exit_jump, 1); }
+void end_process(int) { std::longjmp(fuzz_exit_jump, 1); }
 
 void advise_large_pages(void*, size_t) {}
+
+void* allocate_zeroed(size_t bytes) {
+    void* block = std::aligned_alloc(LargePageSize, (bytes + LargePageSize - 1) & ~(LargePageSize - 1));
+    if (block) std::memset(block, 0, bytes);
+    return block;
+}
+
+void free_zeroed(void* block, size_t) { std::free(block); }
+
+void rezero(void* block, size_t bytes) { std::memset(block, 0, bytes); }

@@ -1,5 +1,5 @@
 // The fuzz build's platform layer (fuzz_input.cpp), which takes the place of
-// protocol/input.cpp: commands come from the fuzzer's bytes, the clock is
+// platform/posix.cpp: commands come from the fuzzer's bytes, the clock is
 // virtual, and the end of the process is a jump back to the fuzzer.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Where engine_exit (quit, end of input) lands.  The harness sets it before
+// Where end_process (quit, end of input) lands.  The harness sets it before
 // it runs the command loop.
 extern jmp_buf fuzz_exit_jump;
 

@@ -1,6 +1,7 @@
-// The platform layer: line input from standard input without losing sight of
-// what is still unread, a non-blocking test for pending input, a millisecond
-// monotonic clock, and the end of the process.
+// The platform layer on Linux and other POSIX systems: line input from
+// standard input without losing sight of what is still unread, a non-blocking
+// test for pending input, a millisecond monotonic clock, zeroed memory mapped
+// with transparent huge pages, and the end of the process.
 //
 // Lines are read with read(2) into a buffer of our own; a complete line already
 // in that buffer counts as pending input, so a poll of the descriptor alone
@@ -15,8 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "protocol/protocol.h"
-#include "search/search.h"
+#include "platform/platform.h"
 
 int stdin_is_console;
 
@@ -97,8 +97,38 @@ void advise_large_pages(void* block, size_t bytes) {
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-void engine_exit(int status) {
-    free_hash();
+void* allocate_zeroed(size_t bytes) {
+    // Mapped with room to spare, then trimmed to an aligned block.
+    const size_t span = bytes + LargePageSize;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + LargePageSize - 1) & ~(LargePageSize - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    const uintptr_t end = start + span, used = aligned + bytes;
+    if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
+    void* block = reinterpret_cast<void*>(aligned);
+    advise_large_pages(block, bytes);
+    return block;
+}
+
+void free_zeroed(void* block, size_t bytes) {
+    if (block) munmap(block, bytes);
+}
+
+void rezero(void* block, size_t bytes) {
+    // A private anonymous mapping reads as zeros once its pages are dropped;
+    // the part of the last page beyond a whole page is cleared by hand.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t whole = bytes / page * page;
+    if (whole == 0 || madvise(block, whole, MADV_DONTNEED) != 0) {
+        std::memset(block, 0, bytes);
+        return;
+    }
+    std::memset(static_cast<char*>(block) + whole, 0, bytes - whole);
+}
+
+void end_process(int status) {
     std::fflush(stdout);
     std::exit(status);
 }

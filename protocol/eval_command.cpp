@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "eval/eval.h"
+#include "protocol/protocol.h"
 
 namespace {
 

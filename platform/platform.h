@@ -1,0 +1,45 @@
+// The platform layer: what the engine needs from the operating system.  Line
+// input from standard input without losing sight of what is still unread, a
+// non-blocking test for pending input, a millisecond monotonic clock, aligned
+// memory with a hint for large pages, and the end of the process.  One source
+// file per platform provides it, chosen by the build; every other layer may
+// call it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Nonzero when standard input is an interactive console or terminal.
+extern int stdin_is_console;
+
+// Classifies standard input; called once before the first read.
+void init_input();
+// Reads one line of at most cap - 1 characters into buffer, without the LF
+// (and without a CR before it).  Returns the length, or -1 at end of input (a
+// last line without LF included).  A longer line comes in pieces.
+int read_line(char* buffer, int cap);
+// True when a complete line is buffered or the input has unread bytes (or is
+// closed, so that the next read meets the end of input).
+bool input_pending();
+
+// Milliseconds of a monotonic clock, wrapping at 32 bits.
+uint32_t now_ms();
+
+// Large (2 MB) pages behind the big tables spare their lookups most
+// address-translation misses.
+constexpr size_t LargePageSize = size_t(2) << 20;
+// Asks for large pages behind a block; a hint only.
+void advise_large_pages(void* block, size_t bytes);
+// A zero-filled block of bytes aligned to LargePageSize, with large pages
+// asked for, or nullptr when the memory is not there; the system hands it
+// out zeroed, so that even a big table costs nothing until it is used.
+// Freed with free_zeroed and the same size.
+void* allocate_zeroed(size_t bytes);
+void free_zeroed(void* block, size_t bytes);
+// Fills a block from allocate_zeroed with zeros again by handing its pages
+// back to the system: quick for a big block, which is then touched anew.
+void rezero(void* block, size_t bytes);
+
+// Flushes standard output and ends the process with the status; the handlers
+// registered with std::atexit run.
+[[noreturn]] void end_process(int status);
