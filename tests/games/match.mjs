@@ -2,8 +2,9 @@
 // referees them with chessops (referee.mjs), in standard chess or Chess960.
 // For every engine: every move, ponder move, current move and principal
 // variation must be legal, every reply must come before the mover's clock
-// runs out, and a hang, a crash, a malformed line or output on standard error
-// is a fault.  For this project's engine (its "id name" begins with Brisel)
+// runs out, and a hang, a crash, a malformed bestmove line or output on
+// standard error is a fault (other lines that UCI does not know are passed
+// over).  For this project's engine (its "id name" begins with Brisel)
 // besides: every line has one of the forms of tests/output_forms.h, the last
 // line with a score before each best move begins with that move, and no
 // principal variation goes on past a move that ends the game by mate,
