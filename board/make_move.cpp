@@ -10,8 +10,6 @@
 
 namespace {
 
-// The fifty-move counter is a byte: it stays at 255 over longer reversible runs.
-constexpr int MaxFifty = 255;
 
 inline void prefetch_pawn_entry(uint64_t pawn_key) {
     pawn_entry = pawn_slot(pawn_key);
