@@ -95,6 +95,9 @@ constexpr int KeyHistorySize = 2048;
 
 constexpr int32_t UnusualMaterial = 0x40000000;
 
+// The fifty-move counter is a byte: it stays at 255 over longer reversible runs.
+constexpr int MaxFifty = 255;
+
 // Castling-right bits of castle_flags.
 constexpr int WhiteKingSide = 1;
 constexpr int BlackKingSide = 2;

@@ -15,6 +15,7 @@ struct ParsedFen {
     const char* castling;  // the castling field, or nullptr for none
     int castling_length;
     int ep_square;
+    int fifty;  // the halfmove clock, as far as the counter holds it
 };
 
 // The castling rights resolved against the board, with the rook of each.
@@ -160,6 +161,8 @@ const char* parse_fen(const char* p, ParsedFen& out) {
 
     if (!next_field(p, f)) return nullptr;
     if (!all_digits(f)) return "the halfmove clock is not a number of 0 or more";
+    for (int i = 0; i < f.length && out.fifty < MaxFifty; i++) out.fifty = out.fifty * 10 + (f.text[i] - '0');
+    if (out.fifty > MaxFifty) out.fifty = MaxFifty;
     if (!next_field(p, f)) return nullptr;
     if (!all_digits(f)) return "the move number is not a number of 0 or more";
     if (next_field(p, f)) return "text after the move number";
@@ -286,6 +289,9 @@ const char* setup_position(const char* fen) {
     current_record->castle_flags = static_cast<uint8_t>(castling.flags);
     current_record->ep_square = static_cast<uint8_t>(f.ep_square);
     compute_state();
+    // The plies since the last capture or pawn move: the fifty-move rule
+    // counts on from the FEN's clock.
+    current_record->fifty = static_cast<uint8_t>(f.fifty);
     return nullptr;
 }
 

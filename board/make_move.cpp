@@ -26,8 +26,6 @@ static_assert((MovePromoKnight >> 12) == WhiteKnight && (MovePromoLightBishop >>
 
 namespace {
 
-// The fifty-move counter is a byte: it stays at 255 over longer reversible runs.
-constexpr int MaxFifty = 255;
 
 inline void prefetch_pawn_entry(uint64_t pawn_key) {
     pawn_entry = pawn_slot(pawn_key);

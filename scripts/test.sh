@@ -4,7 +4,7 @@
 #   build/release   the 64-bit engine with all unit tests, the comparisons
 #                   with the 32-bit and the trace builds, and the games of the
 #                   64-bit engine against the 32-bit one (label "games",
-#                   refereed by chess.js from tests/games)
+#                   refereed by chessops from tests/games)
 #   build/m32       the 32-bit engine and its unit tests
 #   build/sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, unit tests
 #   build/fuzz      the libFuzzer target of the command loop (clang), fuzzed
@@ -56,8 +56,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-# The referee of the games: chess.js, as pinned by tests/games/package-lock.json.
-if [ ! -f tests/games/node_modules/chess.js/package.json ] ||
+# The referee of the games: chessops, as pinned by tests/games/package-lock.json.
+if [ ! -f tests/games/node_modules/chessops/package.json ] ||
    [ tests/games/package-lock.json -nt tests/games/node_modules/.package-lock.json ]; then
   npm ci --prefix tests/games --no-audit --no-fund >/dev/null
 fi

@@ -718,6 +718,12 @@ bool is_helper_thread();
 // node limit (not while pondering: from ponderhit on).
 bool helpers_must_stop();
 void helpers_keep_node_limit();  // at ponderhit
+// The threads at each depth: a thread enters a depth as it starts an
+// iteration and leaves it when done; a depth is crowded when half of the
+// threads search it.
+void enter_depth(int depth);
+void leave_depth(int depth);
+bool depth_crowded(int depth);
 // A helper makes its node counter known; total_nodes adds every thread's.
 void publish_nodes();
 uint64_t total_nodes();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "search/search.h"
 #include "eval/eval.h"
 
 namespace {
@@ -237,9 +238,30 @@ TEST(Fen, Piece_Counts_Beyond_The_Material_Table_Set_UnusualMaterial) {
     }
 }
 
-TEST(Fen, Halfmove_Clock_Is_Not_Read) {
-    load("4k3/8/8/8/8/8/8/R3K3 w Q - 45 80");
-    EXPECT_EQ(current_record->fifty, 0);
+// The fifty-move rule counts on from the FEN's clock; the counter is a byte.
+TEST(Fen, Halfmove_Clock_Starts_The_Fifty_Move_Counter) {
+    const struct {
+        const char* fen;
+        int fifty;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 45 80", 45},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 80", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 255 80", 255},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 300 80", 255},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 00000000000000000000099 80", 99},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 99999999999999999999 80", 255},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q -", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        load(c.fen);
+        EXPECT_EQ(current_record->fifty, c.fifty);
+    }
+    // A rook up but a ply past the fifty-move rule: a draw at once.
+    load("4k3/8/8/8/8/8/4P3/R3K3 b - - 101 80");
+    EXPECT_TRUE(is_draw_by_rule());
+    load("4k3/8/8/8/8/8/4P3/R3K3 b - - 100 80");
+    EXPECT_FALSE(is_draw_by_rule());
 }
 
 TEST(Fen, Missing_Trailing_Fields_Default) {
@@ -325,16 +347,16 @@ TEST(Fen, Fields_After_The_Placement_Are_Checked) {
 TEST(Fen, Well_Formed_Fields_Are_Accepted_With_Any_Blanks_Between_Them) {
     struct Case {
         const char* fen;
-        int turn, castle_flags, ep_square;
+        int turn, castle_flags, ep_square, fifty;
     };
     static const Case cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", White, 0, 0},
-        {"4k3/8/8/8/8/8/8/4K3 b - - 123 4567", Black, 0, 0},
-        {"r3k2r/8/8/8/8/8/8/R3K2R  b \tKq   -  0\t 1 ", Black, 9, 0},
-        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 99999999999999999999 1", Black, 0, D3},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 0", White, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 123 4567", Black, 0, 0, 123},
+        {"r3k2r/8/8/8/8/8/8/R3K2R  b \tKq   -  0\t 1 ", Black, 9, 0, 0},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 99999999999999999999 1", Black, 0, D3, 255},
         // A well-formed square where no pawn can take is dropped as before.
-        {"4k3/8/8/8/3Pp3/8/8/4K3 w - d3 0 1", White, 0, 0},
-        {"4k3/8/8/8/8/8/8/4K3 w - a6 0 1", White, 0, 0},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 w - d3 0 1", White, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w - a6 0 1", White, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -342,7 +364,7 @@ TEST(Fen, Well_Formed_Fields_Are_Accepted_With_Any_Blanks_Between_Them) {
         EXPECT_EQ(current_record->turn, c.turn);
         EXPECT_EQ(current_record->castle_flags, c.castle_flags);
         EXPECT_EQ(current_record->ep_square, c.ep_square);
-        EXPECT_EQ(current_record->fifty, 0);
+        EXPECT_EQ(current_record->fifty, c.fifty);
     }
 }
 

@@ -94,6 +94,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     show_output = std::getenv("BRISEL_FUZZ_OUTPUT") != nullptr;
     engine_init(FuzzHashMB);
     init_input();
+    // libFuzzer ends the process with exit(): helper threads left by the last
+    // session must be joined before the statics they wait on are destroyed.
+    std::atexit(end_search_threads);
     return 0;
 }
 

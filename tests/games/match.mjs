@@ -1,73 +1,116 @@
-// Plays complete games between two UCI engines under a clock kept here, and
-// referees them with chess.js: every move, ponder move and principal
-// variation must be legal, every output line must have one of the engine's
-// documented forms, and every reply must come before the mover's clock runs
-// out.  Games end by the rules (mate, stalemate, threefold repetition, the
-// fifty-move rule, insufficient material).
+// Plays complete games between UCI engines under a clock kept here, and
+// referees them with chessops (referee.mjs), in standard chess or Chess960.
+// For every engine: every move, ponder move, current move and principal
+// variation must be legal, every reply must come before the mover's clock
+// runs out, and a hang, a crash, a malformed bestmove line or output on
+// standard error is a fault (other lines that UCI does not know are passed
+// over).  For this project's engine (its "id name" begins with Brisel)
+// besides: every line has one of the forms of tests/output_forms.h, the last
+// line with a score before each best move begins with that move, and no
+// principal variation goes on past a move that ends the game by mate,
+// stalemate, the fifty-move rule or a threefold repetition.  Games end by the
+// rules (mate, stalemate, threefold repetition, the fifty-move rule,
+// insufficient material).
 //
-//   node match.mjs --engine A --engine B [--games N] [--base MS] [--inc MS]
-//        [--openings FILE] [--seed S] [--hash MB] [--ponder-every K]
-//        (every K-th game White's engine ponders; 0 = never)
-//        [--max-plies P] [--verbose]
+//   node match.mjs --engine A --engine B           (a match)
+//   node match.mjs --engine A --opponent X ...     (a gauntlet: A against each)
+//     [--games N]              games per pairing (default 6), two per opening
+//     [--base MS] [--inc MS]   the clock (default 2000 + 50)
+//     [--tc L=MS+MS]           another clock for engine L (A, B, ... in order)
+//     [--option 'L:NAME=VALUE'] a UCI option for engine L (repeatable)
+//     [--checks L:LIST]        the checks for engine L, a comma list of forms,
+//                              lastline, pvend, pv, or none (default: all for
+//                              Brisel engines, pv for others)
+//     [--chess960]             Chess960 (sets UCI_Chess960; starts from FENs)
+//     [--openings FILE] [--seed S] [--hash MB] [--max-plies P]
+//     [--ponder-every K]       every K-th game White's engine ponders; 0 = never
+//     [--concurrency N] [--pin CPU,CPU,...]  N games at once, the engines of
+//                              the i-th game slot pinned to the i-th CPU
+//     [--keep-going]           after a fault, score the game as lost by the
+//                              engine at fault, restart the slot's engines and
+//                              go on (the run still exits 1)
+//     [--verbose]
 //
 // Exit status 0 when every game was played to its end without a fault.
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { basename } from 'node:path';
-import { Chess } from 'chess.js';
+import { basename, dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Game, SearchWatch, pvFault, readInfo, readMove, elo, formsFromHeader } from './referee.mjs';
 
 // --- options ----------------------------------------------------------------
 
+const CheckNames = ['forms', 'lastline', 'pvend', 'pv'];
+
 function parseArgs(argv) {
-  const o = { engines: [], games: 6, base: 2000, inc: 50, openings: null, seed: 1, hash: 16,
-              ponderEvery: 3, maxPlies: 600, verbose: false };
+  const o = { engines: [], opponents: [], games: 6, base: 2000, inc: 50, tc: {}, options: {}, checks: {},
+              chess960: false, openings: null, seed: 1, hash: 16, ponderEvery: 3, maxPlies: 600,
+              concurrency: 1, pin: [], keepGoing: false, verbose: false };
+  const number = (a, v) => {
+    if (!/^\d+$/.test(v ?? '')) throw new Error(`${a} needs a whole number, not "${v}"`);
+    return Number(v);
+  };
+  const labelled = (a, v) => {
+    // No line break: an option goes to the engine as one line.
+    const m = /^([A-Z]):([^\r\n]+)$/.exec(v ?? '');
+    if (!m) throw new Error(`${a} needs LABEL:..., not "${v}"`);
+    return [m[1], m[2]];
+  };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i], v = () => argv[++i];
     if (a === '--engine') o.engines.push(v());
-    else if (a === '--games') o.games = Number(v());
-    else if (a === '--base') o.base = Number(v());
-    else if (a === '--inc') o.inc = Number(v());
+    else if (a === '--opponent') o.opponents.push(v());
+    else if (a === '--games') o.games = number(a, v());
+    else if (a === '--base') o.base = number(a, v());
+    else if (a === '--inc') o.inc = number(a, v());
+    else if (a === '--tc') {
+      const t = v(), m = /^([A-Z])=(\d+)\+(\d+)$/.exec(t ?? '');
+      if (!m) throw new Error(`--tc needs LABEL=BASE+INC in ms, not "${t}"`);
+      o.tc[m[1]] = { base: Number(m[2]), inc: Number(m[3]) };
+    } else if (a === '--option') {
+      const [label, rest] = labelled(a, v());
+      const eq = rest.indexOf('=');
+      if (eq <= 0) throw new Error(`--option needs LABEL:NAME=VALUE, not "${rest}"`);
+      (o.options[label] ??= []).push([rest.slice(0, eq), rest.slice(eq + 1)]);
+    } else if (a === '--checks') {
+      const [label, rest] = labelled(a, v());
+      const list = rest === 'none' ? [] : rest.split(',');
+      for (const c of list) if (!CheckNames.includes(c)) throw new Error(`unknown check "${c}"`);
+      o.checks[label] = new Set(list);
+    } else if (a === '--chess960') o.chess960 = true;
     else if (a === '--openings') o.openings = v();
-    else if (a === '--seed') o.seed = Number(v());
-    else if (a === '--hash') o.hash = Number(v());
-    else if (a === '--ponder-every') o.ponderEvery = Number(v());
-    else if (a === '--max-plies') o.maxPlies = Number(v());
+    else if (a === '--seed') o.seed = number(a, v());
+    else if (a === '--hash') o.hash = number(a, v());
+    else if (a === '--ponder-every') o.ponderEvery = number(a, v());
+    else if (a === '--max-plies') o.maxPlies = number(a, v());
+    else if (a === '--concurrency') o.concurrency = Math.max(1, number(a, v()));
+    else if (a === '--pin') o.pin = (v() ?? '').split(',').map((c) => number(a, c));
+    else if (a === '--keep-going') o.keepGoing = true;
     else if (a === '--verbose') o.verbose = true;
     else throw new Error(`unknown argument ${a}`);
   }
-  if (o.engines.length !== 2) throw new Error('two --engine paths are needed');
+  if (o.opponents.length ? o.engines.length !== 1 : o.engines.length !== 2) {
+    throw new Error('give two --engine paths, or one --engine and one or more --opponent paths');
+  }
   if (!o.openings) throw new Error('--openings is needed');
+  if (o.pin.length && o.pin.length < o.concurrency) throw new Error('--pin needs a CPU for each of the --concurrency slots');
+  o.paths = [...o.engines, ...o.opponents];
+  if (o.paths.length > 26) throw new Error('at most 26 engines');
+  o.labels = o.paths.map((_, i) => String.fromCharCode(65 + i));
+  for (const l of [...Object.keys(o.tc), ...Object.keys(o.options), ...Object.keys(o.checks)]) {
+    if (!o.labels.includes(l)) throw new Error(`no engine ${l}`);
+  }
   return o;
 }
 
-// --- the engine's output formats --------------------------------------------
+// --- this project's engine's output forms -------------------------------------
 
-const MOVE = '[a-h][1-8][a-h][1-8][qrbn]?';
-const SCORE = '(?:cp -?\\d+|mate -?\\d+)';
-const FORMATS = [
-  ['banner', new RegExp('^Brisel 1\\.0a$')],
-  ['empty', /^$/],
-  ['id', /^id (?:name Brisel 1\.0a|author Tolvane)$/],
-  ['option', /^option name [A-Za-z_][A-Za-z0-9_ ]* type (?:spin default -?\d+ min -?\d+ max -?\d+|spin min -?\d+ max -?\d+ default -?\d+|check default (?:true|false)|button)$/],
-  ['uciok', /^uciok$/],
-  ['readyok', /^readyok$/],
-  ['depth', /^info depth \d+$/],
-  ['pv', new RegExp(`^info depth (\\d+) seldepth (\\d+) score ${SCORE}( lowerbound| upperbound)? nodes (\\d+) nps \\d+ hashfull \\d+ time \\d+ pv ((?:${MOVE})(?: ${MOVE})*)$`)],
-  ['multipv', new RegExp(`^info multipv \\d+ depth \\d+ score ${SCORE} nodes \\d+ nps \\d+ hashfull \\d+ time \\d+ pv ((?:${MOVE})(?: ${MOVE})*)$`)],
-  ['currmove', new RegExp(`^info currmove (${MOVE}) currmovenumber (\\d+)$`)],
-  ['nodes', /^info nodes \d+$/],
-  ['string', /^info string .+$/],
-  // 0000: no legal move, as for a ponder search on a guess that mates.
-  ['bestmove', new RegExp(`^bestmove (${MOVE}|0000)(?: ponder (${MOVE}))?$`)],
-];
-
-function classify(line) {
-  for (const [kind, re] of FORMATS) {
-    const m = re.exec(line);
-    if (m) return { kind, m };
-  }
-  return null;
+// The forms of tests/output_forms.h, as the engine's lines must show them.
+function sessionForms() {
+  return formsFromHeader(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'output_forms.h'), 'latin1'));
 }
+
+let Forms = null;
 
 // --- a small deterministic generator for the choice of openings -------------
 
@@ -81,18 +124,34 @@ function rng(seed) {
 
 // --- an engine process ------------------------------------------------------
 
-class Fault extends Error {}
+class Fault extends Error {
+  constructor(message, engine = null) {
+    super(message);
+    this.engine = engine;  // the engine at fault
+  }
+}
+
+const UciWords = new Set(['id', 'option', 'uciok', 'readyok', 'info', 'bestmove', 'copyprotection', 'registration']);
 
 class Engine {
-  constructor(path, name) {
-    this.path = path;
-    this.name = name;
+  constructor(o, index, cpu) {
+    this.path = o.paths[index];
+    this.label = o.labels[index];
+    this.name = `${this.label}(${this.path})`;
+    this.userChecks = o.checks[this.label];
+    this.checks = new Set();
+    this.options = new Map();  // advertised option names, lower case -> name
+    this.idName = null;
+    this.handshaken = false;
     this.lines = [];      // [{text, at}] not yet taken
     this.waiter = null;
     this.exited = null;
     this.stderr = '';
     this.sent = [];
-    this.proc = spawn(path, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+    // The path is passed as an argument, never through a shell.
+    this.proc = cpu === undefined
+      ? spawn(this.path, [], { stdio: ['pipe', 'pipe', 'pipe'] })
+      : spawn('taskset', ['-c', String(cpu), this.path], { stdio: ['pipe', 'pipe', 'pipe'] });
     let partial = '';
     this.proc.stdout.setEncoding('latin1');
     this.proc.stdout.on('data', (chunk) => {
@@ -107,16 +166,21 @@ class Engine {
     });
     this.proc.stderr.setEncoding('latin1');
     this.proc.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    this.proc.on('error', (err) => { this.exited = { code: null, signal: null, error: err.message }; this.wake(); });
     this.proc.on('exit', (code, signal) => { this.exited = { code, signal }; this.wake(); });
     this.proc.stdin.on('error', () => {});
   }
+
+  get brisel() { return /^Brisel\b/.test(this.idName ?? ''); }
+
+  fault(message) { return new Fault(`${this.name}: ${message}${this.context()}`, this); }
 
   wake() {
     if (this.waiter) { const w = this.waiter; this.waiter = null; w(); }
   }
 
   send(cmd) {
-    if (this.exited) throw new Fault(`${this.name}: cannot send "${cmd}", the engine has exited`);
+    if (this.exited) throw this.fault(`cannot send "${cmd}", the engine has exited`);
     this.proc.stdin.write(cmd + '\n');
     this.sent.push(cmd);
     if (this.sent.length > 4) this.sent.shift();
@@ -129,9 +193,12 @@ class Engine {
   async next(deadline) {
     for (;;) {
       if (this.lines.length) return this.lines.shift();
-      if (this.exited) throw new Fault(`${this.name} exited (code ${this.exited.code}, signal ${this.exited.signal})${this.context()}`);
+      if (this.exited) {
+        const e = this.exited;
+        throw this.fault(e.error ? `could not run: ${e.error}` : `exited (code ${e.code}, signal ${e.signal})`);
+      }
       const left = deadline - performance.now();
-      if (left <= 0) throw new Fault(`${this.name} gave no answer in time (hang)${this.context()}`);
+      if (left <= 0) throw this.fault('gave no answer in time (hang)');
       await new Promise((resolve) => {
         const t = setTimeout(resolve, left);
         this.waiter = () => { clearTimeout(t); resolve(); };
@@ -139,75 +206,92 @@ class Engine {
     }
   }
 
+  // Checks one line: its form, and for the lines of a search (watch) its
+  // moves against the searched position.  Returns {kind, best, ponder}.
+  check(text, watch) {
+    const line = text.replace(/\r$/, '');
+    const word = line.trim().split(/\s+/)[0];
+    if (this.checks.has('forms')) {
+      if (!Forms.some((re) => re.test(line))) throw this.fault(`malformed line "${line}"`);
+      if (word === 'info' && /^info string /.test(line)) throw this.fault(`refused our input: "${line}"`);
+    }
+    // Other engines' lines that UCI does not know are passed over, as UCI asks.
+    if (!UciWords.has(word)) return { kind: 'other', line };
+    if (!this.handshaken && word !== 'uciok') return { kind: word, line };
+    if (word === 'bestmove') {
+      const m = /^bestmove\s+(\S+)(?:\s+ponder\s+(\S+))?\s*$/.exec(line);
+      if (!m) throw this.fault(`malformed bestmove line "${line}"`);
+      return { kind: 'bestmove', best: m[1], ponder: m[2] && m[2] !== '(none)' ? m[2] : null };
+    }
+    if (word === 'info' && watch && !/^info\s+string\b/.test(line)) {
+      const info = readInfo(line);
+      if (info.pv && info.pv.length && (this.checks.has('pv') || this.checks.has('pvend'))) {
+        const f = pvFault(watch.game, info.pv, { ends: this.checks.has('pvend') });
+        if (f) throw this.fault(`${f}: "${line}" in ${watch.game.fen()}`);
+      }
+      if (info.currmove && this.checks.has('pv') && !readMove(watch.game.pos, info.currmove, watch.game.chess960)) {
+        throw this.fault(`illegal current move in "${line}" of ${watch.game.fen()}`);
+      }
+      const depth = /\bdepth (-?\d+)/.exec(line);
+      if (this.checks.has('forms') && info.score && depth && Number(depth[1]) < 1) throw this.fault(`depth below 1: "${line}"`);
+      watch.info(line, info);
+    }
+    return { kind: word, line };
+  }
+
+  // Lines up to the first of the given kind; every line is checked.
+  async expect(kind, deadline, watch = null) {
+    for (;;) {
+      const { text, at } = await this.next(deadline);
+      const c = this.check(text, watch);
+      if (c.kind === kind) return { c, at };
+    }
+  }
+
+  async handshake(o) {
+    this.send('uci');
+    const deadline = performance.now() + 20000;
+    const early = [];
+    for (;;) {
+      const { text } = await this.next(deadline);
+      const c = this.check(text, null);
+      early.push(text);
+      if (c.kind === 'uciok') break;
+      const id = /^id\s+name\s+(.*\S)\s*$/.exec(c.line);
+      if (id) this.idName = id[1];
+      const opt = /^option\s+name\s+(.*?)\s+type\s/.exec(c.line);
+      if (opt) this.options.set(opt[1].toLowerCase(), opt[1]);
+    }
+    this.handshaken = true;
+    this.checks = this.userChecks ?? new Set(this.brisel ? CheckNames : ['pv']);
+    // The lines up to uciok, now that the engine and so its checks are known.
+    if (this.checks.has('forms')) for (const text of early) this.check(text, null);
+    this.name = `${this.label}(${this.idName ?? basename(this.path)})`;
+    if (this.options.has('hash')) this.send(`setoption name Hash value ${o.hash}`);
+    if (o.chess960) {
+      if (!this.options.has('uci_chess960')) throw this.fault('offers no UCI_Chess960 option');
+      this.send('setoption name UCI_Chess960 value true');
+    }
+    for (const [name, value] of o.options[this.label] ?? []) {
+      if (!this.options.has(name.toLowerCase())) throw this.fault(`offers no option "${name}"`);
+      this.send(`setoption name ${this.options.get(name.toLowerCase())} value ${value}`);
+    }
+    this.send('isready');
+    await this.expect('readyok', performance.now() + 20000);
+  }
+
   async quit() {
     if (!this.exited) {
       try { this.send('quit'); } catch { /* gone already */ }
       const deadline = performance.now() + 10000;
       while (!this.exited && performance.now() < deadline) await new Promise((r) => setTimeout(r, 20));
-      if (!this.exited) { this.proc.kill('SIGKILL'); throw new Fault(`${this.name} did not exit on quit`); }
+      if (!this.exited) { this.proc.kill('SIGKILL'); throw this.fault('did not exit on quit'); }
     }
-    if (this.exited.code !== 0) throw new Fault(`${this.name} exited with code ${this.exited.code}, signal ${this.exited.signal}`);
-    if (this.stderr.length) throw new Fault(`${this.name} wrote to standard error:\n${this.stderr}`);
+    if (this.exited.code !== 0) throw this.fault(`exited with code ${this.exited.code}, signal ${this.exited.signal}`);
+    if (this.stderr.length) throw this.fault(`wrote to standard error:\n${this.stderr}`);
   }
-}
 
-// Checks one line against the formats and, for lines of a search, its moves
-// against the searched position.
-function checkLine(engine, line, searched) {
-  try {
-    return checkForm(engine, line, searched);
-  } catch (err) {
-    if (err instanceof Fault) err.message += engine.context();
-    throw err;
-  }
-}
-
-function checkForm(engine, line, searched) {
-  const c = classify(line);
-  if (!c) throw new Fault(`${engine.name}: malformed line "${line}"`);
-  if (c.kind === 'string') throw new Fault(`${engine.name}: refused our input: "${line}"`);
-  if (searched && (c.kind === 'pv' || c.kind === 'multipv')) {
-    const pv = (c.kind === 'pv' ? c.m[5] : c.m[1]).split(' ');
-    const board = new Chess(searched.fen());
-    for (const mv of pv) {
-      if (!playText(board, mv)) throw new Fault(`${engine.name}: illegal move ${mv} in the principal variation "${line}" of ${searched.fen()}`);
-    }
-    if (c.kind === 'pv' && Number(c.m[1]) < 1) throw new Fault(`${engine.name}: depth below 1: "${line}"`);
-  }
-  if (searched && c.kind === 'currmove') {
-    if (!playText(new Chess(searched.fen()), c.m[1])) throw new Fault(`${engine.name}: illegal current move in "${line}"`);
-  }
-  return c;
-}
-
-// Plays a move in coordinate notation; false when it is not legal.
-function playText(board, text) {
-  try {
-    board.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text.length > 4 ? text[4] : undefined });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-// Lines up to the first of the given kind; every line is checked.
-async function expect(engine, kind, deadline, searched = null) {
-  const seen = [];
-  for (;;) {
-    const { text, at } = await engine.next(deadline);
-    const c = checkLine(engine, text, searched);
-    seen.push(text);
-    if (c.kind === kind) return { c, at, seen };
-  }
-}
-
-async function handshake(engine, hash) {
-  engine.send('uci');
-  await expect(engine, 'uciok', performance.now() + 20000);
-  engine.send(`setoption name Hash value ${hash}`);
-  engine.send('ucinewgame');
-  engine.send('isready');
-  await expect(engine, 'readyok', performance.now() + 20000);
+  kill() { if (!this.exited) this.proc.kill('SIGKILL'); }
 }
 
 // --- one game ---------------------------------------------------------------
@@ -216,76 +300,89 @@ async function handshake(engine, hash) {
 // than merely late (both are faults; this only bounds the wait).
 const HangGrace = 10000;
 
-function gameOver(board) {
-  if (board.isCheckmate()) return { result: board.turn() === 'w' ? '0-1' : '1-0', reason: 'checkmate' };
-  if (board.isStalemate()) return { result: '1/2-1/2', reason: 'stalemate' };
-  if (board.isInsufficientMaterial()) return { result: '1/2-1/2', reason: 'insufficient material' };
-  if (board.isThreefoldRepetition()) return { result: '1/2-1/2', reason: 'threefold repetition' };
-  if (board.isDrawByFiftyMoves()) return { result: '1/2-1/2', reason: 'fifty-move rule' };
-  return null;
+// The best move of a search and its ponder move, checked against the
+// searched position; the best move is played on game when it is given.
+function checkBest(engine, c, watch) {
+  const pos = watch.game;
+  if (c.best === '0000' || c.best === '(none)') {
+    if (pos.hasLegalMove()) throw engine.fault(`no best move in ${pos.fen()}, which has legal moves`);
+    return;
+  }
+  const after = pos.clone();
+  if (!after.play(c.best)) throw engine.fault(`illegal best move ${c.best} in ${pos.fen()}`);
+  if (engine.checks.has('lastline')) {
+    const f = watch.bestFault(c.best);
+    if (f) throw engine.fault(`${f} in ${pos.fen()}`);
+  }
+  if (c.ponder && !after.clone().play(c.ponder)) throw engine.fault(`illegal ponder move ${c.ponder} after ${c.best} in ${pos.fen()}`);
 }
 
 async function playGame(o, white, black, openingFen, ponder, log) {
-  const board = new Chess(openingFen);
+  const game = new Game(openingFen, o.chess960);
   const moves = [];
-  const clock = { w: o.base, b: o.base };
-  const lowest = { w: o.base, b: o.base };
+  const tc = { w: o.tc[white.label] ?? { base: o.base, inc: o.inc }, b: o.tc[black.label] ?? { base: o.base, inc: o.inc } };
+  const clock = { w: tc.w.base, b: tc.b.base };
+  const lowest = { ...clock };
   const player = { w: white, b: black };
-  const pondering = {};  // side -> {guess, since} while that side ponders
+  const pondering = {};  // side -> {guess, watch} while that side ponders
   for (const e of [white, black]) {
-    e.send(`setoption name Ponder value ${ponder && e === white ? 'true' : 'false'}`);
+    if (e.options.has('ponder')) e.send(`setoption name Ponder value ${ponder && e === white ? 'true' : 'false'}`);
     e.send('ucinewgame');
     e.send('isready');
-    await expect(e, 'readyok', performance.now() + 20000);
+    await e.expect('readyok', performance.now() + 20000);
   }
   const positionLine = (list) => `position fen ${openingFen}${list.length ? ' moves ' + list.join(' ') : ''}`;
-  const goLine = (extra) => `go ${extra}wtime ${Math.max(0, Math.round(clock.w))} btime ${Math.max(0, Math.round(clock.b))} winc ${o.inc} binc ${o.inc}`;
+  const goLine = (extra) => `go ${extra}wtime ${Math.max(0, Math.round(clock.w))} btime ${Math.max(0, Math.round(clock.b))} winc ${tc.w.inc} binc ${tc.b.inc}`;
+  const end = (r, plies) => ({ ...r, plies, lowest, moves });
 
   for (let ply = 0; ; ply++) {
-    const over = gameOver(board);
-    if (over) return { ...over, plies: ply, lowest };
-    if (ply >= o.maxPlies) return { result: '1/2-1/2', reason: `stopped after ${o.maxPlies} plies`, plies: ply, lowest };
+    const over = game.over();
+    if (over) return end(over, ply);
+    if (ply >= o.maxPlies) return end({ result: '1/2-1/2', reason: `stopped after ${o.maxPlies} plies` }, ply);
 
-    const side = board.turn();
+    const side = game.turn();
     const engine = player[side];
     // The mover's clock runs from here, also while a missed ponder search ends.
     const started = performance.now();
     const p = pondering[side];
     delete pondering[side];
+    let watch;
     if (p && p.guess === moves[moves.length - 1]) {
       engine.send('ponderhit');
+      watch = p.watch;
     } else {
       if (p) {
-        // The ponder move was not played: end that search and drop its answer.
+        // The ponder move was not played: end that search; its answer is
+        // checked against the position it searched and then dropped.
         engine.send('stop');
-        await expect(engine, 'bestmove', started + Math.max(clock[side], 0) + HangGrace, p.board);
+        const { c } = await engine.expect('bestmove', started + Math.max(clock[side], 0) + HangGrace, p.watch);
+        checkBest(engine, c, p.watch);
       }
       engine.send(positionLine(moves));
       engine.send(goLine(''));
+      watch = new SearchWatch(game.clone());
     }
     const deadline = started + Math.max(clock[side], 0) + HangGrace;
-    const { c, at } = await expect(engine, 'bestmove', deadline, board);
+    const { c, at } = await engine.expect('bestmove', deadline, watch);
     const used = at - started;
     clock[side] -= used;
     if (clock[side] < 0) {
-      throw new Fault(`${engine.name} lost on time: replied after ${used.toFixed(0)} ms with ${(clock[side] + used).toFixed(0)} ms on its clock (ply ${ply + 1}, ${board.fen()})${engine.context()}`);
+      throw engine.fault(`lost on time: replied after ${used.toFixed(0)} ms with ${(clock[side] + used).toFixed(0)} ms on its clock (ply ${ply + 1}, ${game.fen()})`);
     }
     lowest[side] = Math.min(lowest[side], clock[side]);
-    clock[side] += o.inc;
+    clock[side] += tc[side].inc;
 
-    const best = c.m[1], guess = c.m[2];
-    if (!playText(board, best)) throw new Fault(`${engine.name}: illegal best move ${best} in ${board.fen()}${engine.context()}`);
-    moves.push(best);
-    if (guess) {
-      const after = new Chess(board.fen());
-      if (!playText(after, guess)) throw new Fault(`${engine.name}: illegal ponder move ${guess} after ${best} in ${board.fen()}${engine.context()}`);
-      if (ponder && side === 'w' && !gameOver(board)) {
-        engine.send(positionLine([...moves, guess]));
-        engine.send(goLine('ponder '));
-        pondering[side] = { guess, board: after };
-      }
+    checkBest(engine, c, watch);
+    game.play(c.best);
+    moves.push(c.best);
+    if (c.ponder && ponder && side === 'w' && !game.over()) {
+      const after = game.clone();
+      after.play(c.ponder);
+      engine.send(positionLine([...moves, c.ponder]));
+      engine.send(goLine('ponder '));
+      pondering[side] = { guess: c.ponder, watch: new SearchWatch(after) };
     }
-    if (o.verbose) log(`  ${ply + 1}. ${engine.name} ${best} in ${used.toFixed(0)} ms, clock ${clock[side].toFixed(0)}`);
+    if (o.verbose) log(`  ${ply + 1}. ${engine.name} ${c.best} in ${used.toFixed(0)} ms, clock ${clock[side].toFixed(0)}`);
   }
 }
 
@@ -294,65 +391,132 @@ async function settle(engines) {
   for (const e of engines) {
     e.send('stop');
     e.send('isready');
-    await expect(e, 'readyok', performance.now() + HangGrace);
+    await e.expect('readyok', performance.now() + HangGrace);
   }
 }
 
 // --- the match --------------------------------------------------------------
 
+function formatElo(r) {
+  const num = (x) => (Number.isFinite(x) ? `${x >= 0 ? '+' : ''}${x.toFixed(0)}` : (x > 0 ? '+inf' : '-inf'));
+  const half = (r.high - r.low) / 2;
+  return `Elo ${num(r.elo)} ± ${Number.isFinite(half) ? half.toFixed(0) : 'inf'} (95%: ${num(r.low)} to ${num(r.high)})`;
+}
+
+function resultLine(title, t) {
+  const r = elo(t.w, t.d, t.l);
+  if (!r) return `${title}: no games`;
+  return `${title}: ${r.n} games, +${t.w} =${t.d} -${t.l}, score ${(t.w + t.d / 2)}/${r.n} = ${(100 * r.score).toFixed(1)}%, ` +
+         `${formatElo(r)}, draws ${(100 * r.draws).toFixed(1)}%`;
+}
+
 async function main() {
   const o = parseArgs(process.argv.slice(2));
+  Forms = sessionForms();
   const log = (s) => process.stdout.write(s + '\n');
   const openings = readFileSync(o.openings, 'latin1').split('\n').map((l) => l.trim()).filter(Boolean)
     .map((l) => (l.split(/\s+/).length >= 6 ? l : l + ' 0 1'));
+  for (const fen of openings) new Game(fen, o.chess960);  // a bad line fails here, before any game
+
+  // The pairings: the two engines of a match, or A against each opponent.
+  const pairs = o.opponents.length ? o.labels.slice(1).map((l) => ['A', l]) : [['A', 'B']];
   const next = rng(o.seed);
-  const engines = o.engines.map((p, i) => new Engine(p, `${String.fromCharCode(65 + i)}:${basename(p)}`));
-  engines[0].name = `A(${o.engines[0]})`;
-  engines[1].name = `B(${o.engines[1]})`;
-  const score = { A: 0, B: 0 };
-  const tally = { '1-0': 0, '0-1': 0, '1/2-1/2': 0 };
-  let failures = 0, played = 0;
-  try {
-    for (const e of engines) await handshake(e, o.hash);
-    let opening = null;
-    for (let g = 0; g < o.games; g++) {
-      if (g % 2 === 0) opening = openings[next() % openings.length];
-      // Colours alternate over the two games of each opening.
-      const [white, black] = g % 2 === 0 ? [engines[0], engines[1]] : [engines[1], engines[0]];
+  const pairOpenings = [];
+  for (let g = 0; g < o.games; g += 2) pairOpenings.push(openings[next() % openings.length]);
+  // Games in the order: each pairing's first opening, then the second, ...
+  // colours alternating over the two games of each opening.
+  const queue = [];
+  for (let g = 0; g < o.games; g++) {
+    for (const [a, b] of pairs) {
       const ponder = o.ponderEvery > 0 && g % o.ponderEvery === o.ponderEvery - 1;
+      queue.push({ n: queue.length + 1, a, b, white: g % 2 === 0 ? a : b, black: g % 2 === 0 ? b : a,
+                   opening: pairOpenings[g >> 1], ponder });
+    }
+  }
+  const total = queue.length;
+  const tally = {};  // "A-B" -> {w, d, l} from the first engine's view
+  for (const [a, b] of pairs) tally[`${a}-${b}`] = { w: 0, d: 0, l: 0 };
+  const names = {};
+  let faults = 0, played = 0, clean = 0, stop = false;
+  const all = [];
+
+  async function slot(index) {
+    const cpu = o.pin.length ? o.pin[index] : undefined;
+    const procs = {};
+    const get = async (label) => {
+      if (!procs[label]) {
+        const e = new Engine(o, o.labels.indexOf(label), cpu);
+        procs[label] = e;
+        all.push(e);
+        await e.handshake(o);
+        names[label] ??= `${label} = ${e.idName ?? basename(e.path)} (${e.path}` +
+          `${(o.options[label] ?? []).map(([k, v]) => `, ${k}=${v}`).join('')}` +
+          `${o.tc[label] ? `, ${o.tc[label].base}+${o.tc[label].inc} ms` : ''})`;
+      }
+      return procs[label];
+    };
+    while (queue.length && !stop) {
+      const job = queue.shift();
       const t0 = performance.now();
+      let white = null, black = null;
       try {
-        const r = await playGame(o, white, black, opening, ponder, log);
-        await settle(engines);
+        white = await get(job.white);
+        black = await get(job.black);
+        const r = await playGame(o, white, black, job.opening, job.ponder, log);
+        await settle([white, black]);
         played++;
-        tally[r.result]++;
-        const whiteIsA = white === engines[0];
+        clean++;
         const pts = r.result === '1-0' ? 1 : r.result === '0-1' ? 0 : 0.5;
-        score.A += whiteIsA ? pts : 1 - pts;
-        score.B += whiteIsA ? 1 - pts : pts;
-        log(`game ${g + 1}: ${whiteIsA ? 'A' : 'B'} white, ${r.result} by ${r.reason} after ${r.plies} plies` +
-            `${ponder ? ' (pondering)' : ''}, least clock left w ${r.lowest.w.toFixed(0)} ms b ${r.lowest.b.toFixed(0)} ms,` +
-            ` ${((performance.now() - t0) / 1000).toFixed(1)} s, from ${opening}`);
+        const forA = job.white === job.a ? pts : 1 - pts;
+        const t = tally[`${job.a}-${job.b}`];
+        if (forA === 1) t.w++; else if (forA === 0) t.l++; else t.d++;
+        log(`game ${job.n}/${total}: ${job.white}(white) ${r.result} ${job.black}(black) by ${r.reason} after ${r.plies} plies` +
+            `${job.ponder ? ' (pondering)' : ''}, least clock left w ${r.lowest.w.toFixed(0)} ms b ${r.lowest.b.toFixed(0)} ms,` +
+            ` ${((performance.now() - t0) / 1000).toFixed(1)} s, from ${job.opening}`);
+        if (o.verbose) log(`  moves: ${r.moves.join(' ')}`);
       } catch (err) {
         if (!(err instanceof Fault)) throw err;
-        failures++;
-        log(`game ${g + 1}: FAULT: ${err.message}`);
-        break;  // the engines' state is no longer known
+        faults++;
+        log(`game ${job.n}/${total}: FAULT: ${err.message}`);
+        const culprit = err.engine?.label;
+        if (o.keepGoing && (culprit === job.white || culprit === job.black)) {
+          // Scored as lost by the engine at fault; the slot starts afresh.
+          played++;
+          const t = tally[`${job.a}-${job.b}`];
+          if (culprit === job.a) t.l++; else t.w++;
+          log(`game ${job.n}/${total}: scored as lost by ${culprit}`);
+          for (const e of Object.values(procs)) e.kill();
+          for (const k of Object.keys(procs)) delete procs[k];
+        } else {
+          stop = true;  // the engines' state is no longer known
+        }
       }
     }
-    for (const e of engines) {
+    for (const e of Object.values(procs)) {
       try { await e.quit(); } catch (err) {
         if (!(err instanceof Fault)) throw err;
-        failures++;
+        faults++;
         log(`FAULT: ${err.message}`);
       }
     }
-  } finally {
-    for (const e of engines) if (!e.exited) e.proc.kill('SIGKILL');
   }
-  log(`A = ${o.engines[0]}, B = ${o.engines[1]}: ${played} games, +${tally['1-0']} =${tally['1/2-1/2']} -${tally['0-1']} (white's view), A ${score.A} : B ${score.B}`);
-  log(`games: ${played} passed, ${failures} failed`);
-  process.exit(failures === 0 && played === o.games ? 0 : 1);
+
+  try {
+    await Promise.all(Array.from({ length: Math.min(o.concurrency, total) }, (_, i) => slot(i)));
+  } finally {
+    for (const e of all) e.kill();
+  }
+  const tcText = (l) => (o.tc[l] ? `${o.tc[l].base}+${o.tc[l].inc}` : `${o.base}+${o.inc}`);
+  log(`${o.chess960 ? 'Chess960' : 'standard chess'}, ${o.labels.map((l) => `${l} at ${tcText(l)} ms`).join(', ')}`);
+  for (const l of o.labels) log(names[l] ?? `${l} = ${o.paths[o.labels.indexOf(l)]} (not started)`);
+  for (const [a, b] of pairs) log(resultLine(`${a} vs ${b}`, tally[`${a}-${b}`]));
+  if (pairs.length > 1) {
+    const sum = { w: 0, d: 0, l: 0 };
+    for (const t of Object.values(tally)) { sum.w += t.w; sum.d += t.d; sum.l += t.l; }
+    log(resultLine('A vs all', sum));
+  }
+  log(`games: ${clean} passed, ${faults} failed`);
+  process.exit(faults === 0 && clean === total ? 0 : 1);
 }
 
 main().catch((err) => {
