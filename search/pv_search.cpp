@@ -52,6 +52,11 @@ int pv_fail_high(int move, int beta, int depth) {
     return beta;
 }
 
+// A square of the side's sixth, seventh or eighth rank.
+inline bool on_sixth_rank_or_beyond(int side, int sq) {
+    return side == White ? rank_of(sq) >= 5 : rank_of(sq) <= 2;
+}
+
 }  // namespace
 
 int pv_extension(int move) {
@@ -60,7 +65,7 @@ int pv_extension(int move) {
     if ((bit(from) | bit(to)) & passed) {
         const int piece = Board.square[from];
         const int turn = current_record->turn;
-        if ((bit(from) & passed) && piece != 0 && (piece & 1) == turn && (turn == White ? from >= 40 : from < 24))
+        if ((bit(from) & passed) && piece != 0 && (piece & 1) == turn && on_sixth_rank_or_beyond(turn, from))
             return 2;
         return 1;
     }

@@ -10,7 +10,7 @@ int pv_capacity;
 int pv_count;
 
 void walk_pv(bool write_back) {
-    const int capacity = pv_capacity < 64 ? pv_capacity : 64;
+    const int capacity = pv_capacity < PVWalkMoves ? pv_capacity : PVWalkMoves;
     if (pv_count >= capacity) {
         PVLine[pv_count] = 0;
         return;

@@ -73,7 +73,7 @@ int selective_depth() {
 void show_best_move_line(uint64_t searched) {
     static uint16_t line[PVLineSize + 1];
     std::memset(PVLine, 0, sizeof PVLine);
-    pv_capacity = 63;
+    pv_capacity = PVWalkMoves - 1;  // after the root move
     pv_count = 0;
     do_move(best_move);
     walk_pv(false);
@@ -106,7 +106,7 @@ void report_current_move(int move, int place) { hooks->current_move(move, place)
 
 void report_line(int depth, int beta, int score) {
     const int seldepth = selective_depth();
-    pv_capacity = 64;
+    pv_capacity = PVWalkMoves;
     pv_count = 0;
     walk_pv();
     // A deeper bound of the root without a move can outlive the root search's
@@ -124,7 +124,7 @@ void report_multipv(int depth, int current_index, bool show_now) {
     for (int i = 0; i < search_limits.multipv && i < MultiPVListSize && MultiPVList[i] != 0; i++) {
         const int m = MultiPVList[i] & 0xFFFF;
         std::memset(PVLine, 0, sizeof PVLine);
-        pv_capacity = 63;
+        pv_capacity = PVWalkMoves - 1;  // after the root move
         pv_count = 0;
         do_move(m);
         walk_pv();
@@ -154,7 +154,7 @@ void report_best_move() {
     if (best_move != 0) {
         if (shown_move != best_move) show_best_move_line(searched);
         do_move(best_move);
-        pv_capacity = 1;
+        pv_capacity = 1;  // the move to ponder on
         pv_count = 0;
         walk_pv();
         ponder = PVLine[0];

@@ -134,7 +134,7 @@ uint32_t* build_root_list() {
         if (!among_searchmoves(m)) continue;
         do_move(m);
         evaluate();
-        if (!(current_record->att[current_record->turn] & Board.bb[mover | 14])) {
+        if (!(current_record->att[current_record->turn] & Board.bb[mover | WhiteKing])) {
             *out++ = static_cast<uint32_t>(m);
             if (m != best && easy_move) {
                 const int v = -q_search(easy_beta, QuiescenceDepth, ProbeHash);

@@ -223,7 +223,11 @@ extern PvSlot PVHash[PVHashSize + 3];
 // Entries of a position in Hash (a bucket) and in PVHash (a window).
 constexpr int HashBucketSize = 4;
 
-constexpr int PVLineSize = 65;
+// The walk of a principal variation writes at most PVWalkMoves moves into
+// PVLine (one fewer after a root move placed in front of them); pv_capacity
+// is the limit of the next walk.
+constexpr int PVWalkMoves = 64;
+constexpr int PVLineSize = PVWalkMoves + 1;
 extern uint16_t PVLine[PVLineSize];
 extern int pv_capacity;
 extern int pv_count;
