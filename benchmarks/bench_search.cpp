@@ -42,7 +42,7 @@ void ensure_engine() {
 // Everything the search reads besides the position, as after a new game.
 void prepare(const char* fen) {
     new_game();
-    std::memset(PVHash, 0, sizeof PVHash);
+    std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     std::memset(PawnHash, 0, sizeof PawnHash);
     std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1));
     setup_position(fen);

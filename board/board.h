@@ -73,6 +73,7 @@ constexpr bool is_promotion(int m) { return (m & 0xC000) != 0; }
 constexpr uint32_t scored_move(int move, int score) {
     return static_cast<uint32_t>(score) << 16 | static_cast<uint16_t>(move);
 }
+constexpr int entry_move(uint32_t entry) { return static_cast<int>(entry & 0xFFFF); }
 
 // ---------------------------------------------------------------------------
 // Board and position records
@@ -122,12 +123,8 @@ struct PositionRecord {
     int16_t positional;
     uint16_t move;
     uint16_t killer[2];
-    Bitboard capture_targets;
     int32_t material;         // material index plus UnusualMaterial
     int32_t pst;              // packed piece-square sum
-    uint32_t* picker_cur;
-    uint32_t* picker_pos;
-    int32_t stage;
     uint32_t moves[MoveListSize];
 };
 

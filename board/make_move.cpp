@@ -8,6 +8,22 @@
 #include "eval/eval.h"
 #include "search/search.h"
 
+// The code arithmetic below relies on the layout of the piece codes and of
+// the move kinds: a piece code is 2 * kind + colour, so colour | WhiteX (an
+// even code) is the colour's piece of that kind and colour ^ 3 the pawn of
+// the other colour; and the kind bits of a promotion (move >> 12) are the
+// white code of the piece it makes, to which the colour is added.
+static_assert((White | WhitePawn) == WhitePawn && (Black | WhitePawn) == BlackPawn &&
+                  (Black | WhiteKnight) == BlackKnight && (Black | WhiteLightBishop) == BlackLightBishop &&
+                  (Black | WhiteDarkBishop) == BlackDarkBishop && (Black | WhiteRook) == BlackRook &&
+                  (Black | WhiteQueen) == BlackQueen && (Black | WhiteKing) == BlackKing,
+              "colour | white code is the colour's piece");
+static_assert((White ^ 3) == BlackPawn && (Black ^ 3) == WhitePawn, "colour ^ 3 is the other colour's pawn");
+static_assert((MovePromoKnight >> 12) == WhiteKnight && (MovePromoLightBishop >> 12) == WhiteLightBishop &&
+                  (MovePromoDarkBishop >> 12) == WhiteDarkBishop && (MovePromoRook >> 12) == WhiteRook &&
+                  (MovePromoQueen >> 12) == WhiteQueen,
+              "a promotion's kind bits are the white code of its piece");
+
 namespace {
 
 
@@ -27,8 +43,8 @@ inline Bitboard slider_attacks(int code, int sq, Bitboard occ) {
 // True when no side has more pieces of a kind than the material table covers.
 bool material_in_range() {
     for (int c = 0; c < 2; c++) {
-        if (more_than_one(Board.bb[c | 6]) || more_than_one(Board.bb[c | 8])) return false;
-        for (int code : {c | 4, c | 10, c | 12})
+        if (more_than_one(Board.bb[c | WhiteLightBishop]) || more_than_one(Board.bb[c | WhiteDarkBishop])) return false;
+        for (int code : {c | WhiteKnight, c | WhiteRook, c | WhiteQueen})
             if (popcount(Board.bb[code]) > 2) return false;
     }
     return true;
@@ -104,18 +120,18 @@ void do_move(int move) {
         n->key = p->key ^ CastleKey[p->castle_flags] ^ CastleKey[n->castle_flags] ^ PieceKey[v][to] ^
                  PieceKey[pc][from] ^ PieceKey[pc][to];
         n->pawn_key = p->pawn_key;
-        if (v < 4) n->pawn_key ^= PieceKey[v][to];
+        if (v < WhiteKnight) n->pawn_key ^= PieceKey[v][to];
         n->material = p->material - MaterialWeight[v];
-        if ((p->material & UnusualMaterial) && v >= 4 && material_in_range()) n->material &= ~UnusualMaterial;
+        if ((p->material & UnusualMaterial) && v >= WhiteKnight && material_in_range()) n->material &= ~UnusualMaterial;
 
-        if (pc < 4) {
+        if (pc < WhiteKnight) {  // a pawn
             n->pawn_key ^= PieceKey[pc][from] ^ PieceKey[pc][to];
             if (is_promotion(move)) promote(n, move, c, to);
             prefetch_pawn_entry(n->pawn_key);
         } else if (pc >= WhiteKing) {
             n->pawn_key ^= PieceKey[pc][from] ^ PieceKey[pc][to];
             prefetch_pawn_entry(n->pawn_key);
-        } else if (v < 4) {
+        } else if (v < WhiteKnight) {
             prefetch_pawn_entry(n->pawn_key);
         }
         n->fifty = 0;
@@ -135,7 +151,7 @@ void do_move(int move) {
         n->pst = p->pst + PST[pc][to] - PST[pc][from];
         n->material = p->material;
 
-        if (pc < 4) {
+        if (pc < WhiteKnight) {  // a pawn
             n->fifty = 0;
             n->pawn_key = p->pawn_key ^ PieceKey[pc][from] ^ PieceKey[pc][to];
             if (is_en_passant(move)) {
@@ -248,7 +264,7 @@ void undo_move(int move) {
         const int e = to ^ 8;
         Board.square[e] = static_cast<uint8_t>(s | 2);
         Board.bb[s] |= bit(e);
-        Board.bb[s | 2] |= bit(e);
+        Board.bb[s | WhitePawn] |= bit(e);
     }
     current_record--;
     history_count--;

@@ -5,21 +5,6 @@
 
 namespace {
 
-constexpr Bitboard NotFileA = ~0x0101010101010101ULL;
-constexpr Bitboard NotFileH = ~0x8080808080808080ULL;
-
-constexpr int EnPassantScore = 17;
-constexpr int PromotionPushScore = 11;
-
-// Attacker bonus above 4 * victim (+ 4 for Black to move).
-constexpr int PawnBonus = 5;
-constexpr int KnightBonus = 4;
-constexpr int BishopBonus = 3;
-constexpr int KingBonus = 2;
-constexpr int RookBonus = 1;
-constexpr int QueenBonus = 0;
-constexpr int PromotionCaptureBonus = 6;
-
 // Captures of targets by the sliders in `pieces`, by ascending from-square,
 // read from the attack sets kept in the record.
 inline uint32_t* slider_captures(Bitboard pieces, Bitboard targets, int bonus, uint32_t* list) {
@@ -29,7 +14,7 @@ inline uint32_t* slider_captures(Bitboard pieces, Bitboard targets, int bonus, u
         Bitboard to_set = r->slider_att[from] & targets;
         while (to_set) {
             const int to = pop_lsb(to_set);
-            *list++ = scored_move(make_move(from, to), 4 * Board.square[to] + bonus);
+            *list++ = scored_move(make_move(from, to), capture_score(Board.square[to], bonus));
         }
     }
     return list;
@@ -40,7 +25,7 @@ inline uint32_t* slider_captures(Bitboard pieces, Bitboard targets, int bonus, u
 uint32_t* gen_captures(Bitboard targets, uint32_t* list) {
     const PositionRecord* const r = current_record;
     const int c = r->turn;
-    const int s = c == White ? 0 : 4;
+    const int s = SideBonus[c];
     const Bitboard own_pawns = Board.bb[c | WhitePawn];
 
     // En passant, whatever the targets: the pawn on the higher file first (it
@@ -59,6 +44,7 @@ uint32_t* gen_captures(Bitboard targets, uint32_t* list) {
         // Pawns that do not promote: all captures towards the a-file, then all
         // towards the h-file, to-squares ascending.
         const Bitboard pawns = own_pawns & ~SeventhRank[c];
+        const int pawn_bonus = CaptureBonus[WhitePawn] + s;
         Bitboard west, east;
         int west_step, east_step;  // from = to - step
         if (c == White) {
@@ -74,11 +60,11 @@ uint32_t* gen_captures(Bitboard targets, uint32_t* list) {
         }
         while (west) {
             const int to = pop_lsb(west);
-            *list++ = scored_move(make_move(to - west_step, to), 4 * Board.square[to] + PawnBonus + s);
+            *list++ = scored_move(make_move(to - west_step, to), capture_score(Board.square[to], pawn_bonus));
         }
         while (east) {
             const int to = pop_lsb(east);
-            *list++ = scored_move(make_move(to - east_step, to), 4 * Board.square[to] + PawnBonus + s);
+            *list++ = scored_move(make_move(to - east_step, to), capture_score(Board.square[to], pawn_bonus));
         }
 
         Bitboard knights = Board.bb[c | WhiteKnight];
@@ -87,23 +73,23 @@ uint32_t* gen_captures(Bitboard targets, uint32_t* list) {
             Bitboard to_set = KnightAttacks[from] & targets;
             while (to_set) {
                 const int to = pop_lsb(to_set);
-                *list++ = scored_move(make_move(from, to), 4 * Board.square[to] + KnightBonus + s);
+                *list++ = scored_move(make_move(from, to), capture_score(Board.square[to], CaptureBonus[WhiteKnight] + s));
             }
         }
 
         list = slider_captures(Board.bb[c | WhiteLightBishop] | Board.bb[c | WhiteDarkBishop], targets,
-                               BishopBonus + s, list);
+                               CaptureBonus[WhiteLightBishop] + s, list);
 
         // The king never takes a defended piece.
         const int k = king_square(c);
         Bitboard to_set = KingAttacks[k] & targets & ~r->att[c ^ 1];
         while (to_set) {
             const int to = pop_lsb(to_set);
-            *list++ = scored_move(make_move(k, to), 4 * Board.square[to] + KingBonus + s);
+            *list++ = scored_move(make_move(k, to), capture_score(Board.square[to], CaptureBonus[WhiteKing] + s));
         }
 
-        list = slider_captures(Board.bb[c | WhiteRook], targets, RookBonus + s, list);
-        list = slider_captures(Board.bb[c | WhiteQueen], targets, QueenBonus + s, list);
+        list = slider_captures(Board.bb[c | WhiteRook], targets, CaptureBonus[WhiteRook] + s, list);
+        list = slider_captures(Board.bb[c | WhiteQueen], targets, CaptureBonus[WhiteQueen] + s, list);
     }
 
     // Queen promotions, whatever the targets: push first, then the captures.
@@ -124,10 +110,10 @@ uint32_t* gen_captures(Bitboard targets, uint32_t* list) {
             const bool second_ok = c == White ? file_of(from) != 7 : file_of(from) != 0;
             if (first_ok && (enemies & bit(first)))
                 *list++ = scored_move(make_move(from, first, MovePromoQueen),
-                                      4 * Board.square[first] + PromotionCaptureBonus + s);
+                                      capture_score(Board.square[first], PromotionCaptureBonus + s));
             if (second_ok && (enemies & bit(second)))
                 *list++ = scored_move(make_move(from, second, MovePromoQueen),
-                                      4 * Board.square[second] + PromotionCaptureBonus + s);
+                                      capture_score(Board.square[second], PromotionCaptureBonus + s));
         }
     }
 

@@ -5,7 +5,8 @@
 
 namespace {
 
-// Scores of the checking moves, White to move / Black to move, above 4 * victim.
+// Scores of the checking moves, White to move / Black to move, above
+// VictimWeight times the victim's code.
 constexpr int DiscoveredStepScore = 110;
 constexpr int DiscoveredPawnCapture[2] = {105, 109};
 constexpr int DiscoveredKnight[2] = {104, 108};
@@ -19,7 +20,7 @@ constexpr int SliderCheckBase[2] = {6, 10};  // minus the mover's kind
 inline uint32_t* add_set(int from, Bitboard to_set, int bonus, uint32_t* list) {
     while (to_set) {
         const int to = pop_lsb(to_set);
-        *list++ = scored_move(make_move(from, to), 4 * Board.square[to] + bonus);
+        *list++ = scored_move(make_move(from, to), capture_score(Board.square[to], bonus));
     }
     return list;
 }

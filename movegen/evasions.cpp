@@ -4,14 +4,6 @@
 
 namespace {
 
-constexpr int EnPassantScore = 17;
-constexpr int PawnBonus = 5;
-constexpr int KnightBonus = 4;
-constexpr int KingBonus = 2;
-// A slider's bonus is 6 - kind: light-square bishop 3, dark-square bishop 2,
-// rook 1, queen 0.
-constexpr int SliderBase = 6;
-
 inline bool is_slider(int code) { return code >= WhiteLightBishop && code <= BlackQueen; }
 
 inline uint32_t* add(int from, int to, int kind, int score, uint32_t* list) {
@@ -22,7 +14,7 @@ inline uint32_t* add(int from, int to, int kind, int score, uint32_t* list) {
 inline uint32_t* king_moves(int k, Bitboard to_set, int s, uint32_t* list) {
     while (to_set) {
         const int to = pop_lsb(to_set);
-        list = add(k, to, 0, 4 * Board.square[to] + KingBonus + s, list);
+        list = add(k, to, 0, capture_score(Board.square[to], CaptureBonus[WhiteKing] + s), list);
     }
     return list;
 }
@@ -32,7 +24,7 @@ inline uint32_t* king_moves(int k, Bitboard to_set, int s, uint32_t* list) {
 uint32_t* gen_evasions(uint32_t* list) {
     const PositionRecord* const r = current_record;
     const int c = r->turn, opp = c ^ 1;
-    const int s = c == White ? 0 : 4;
+    const int s = SideBonus[c];
     const int k = king_square(c);
     const Bitboard own = Board.bb[c];
 
@@ -73,10 +65,10 @@ uint32_t* gen_evasions(uint32_t* list) {
     }
 
     // Pawn captures of the checker (a promotion on the last rank).
-    const int victim = 4 * Board.square[g] + s;
+    const int pawn_takes = capture_score(Board.square[g], CaptureBonus[WhitePawn] + s);
     const int capture_kind = (last_rank & bit(g)) ? MovePromoQueen : 0;
     Bitboard takers = PawnAttacks[opp][g] & pawns;
-    while (takers) list = add(pop_lsb(takers), g, capture_kind, victim + PawnBonus, list);
+    while (takers) list = add(pop_lsb(takers), g, capture_kind, pawn_takes, list);
 
     list = king_moves(k, king_to, s, list);
 
@@ -88,14 +80,14 @@ uint32_t* gen_evasions(uint32_t* list) {
         while (singles) {
             const int from = pop_lsb(singles);
             const int to = from + step;
-            list = add(from, to, (last_rank & bit(to)) ? MovePromoQueen : 0, PawnBonus + s, list);
+            list = add(from, to, (last_rank & bit(to)) ? MovePromoQueen : 0, capture_score(0, CaptureBonus[WhitePawn] + s), list);
         }
         const Bitboard empty = ~occupancy();
         Bitboard doubles = c == White ? pawns & RankMask[1] & (empty >> 8) & (between >> 16)
                                       : pawns & RankMask[6] & (empty << 8) & (between << 16);
         while (doubles) {
             const int from = pop_lsb(doubles);
-            list = add(from, from + 2 * step, 0, PawnBonus + s, list);
+            list = add(from, from + 2 * step, 0, capture_score(0, CaptureBonus[WhitePawn] + s), list);
         }
     }
 
@@ -107,18 +99,18 @@ uint32_t* gen_evasions(uint32_t* list) {
         Bitboard to_set = KnightAttacks[from] & line;
         while (to_set) {
             const int to = pop_lsb(to_set);
-            list = add(from, to, 0, 4 * Board.square[to] + KnightBonus + s, list);
+            list = add(from, to, 0, capture_score(Board.square[to], CaptureBonus[WhiteKnight] + s), list);
         }
     }
     Bitboard own_sliders = Board.bb[c | WhiteLightBishop] | Board.bb[c | WhiteDarkBishop] | Board.bb[c | WhiteRook] |
                            Board.bb[c | WhiteQueen];
     while (own_sliders) {
         const int from = pop_lsb(own_sliders);
-        const int bonus = SliderBase - (Board.square[from] >> 1);
+        const int bonus = CaptureBonus[Board.square[from]];
         Bitboard to_set = r->slider_att[from] & line;
         while (to_set) {
             const int to = pop_lsb(to_set);
-            list = add(from, to, 0, 4 * Board.square[to] + bonus + s, list);
+            list = add(from, to, 0, capture_score(Board.square[to], bonus + s), list);
         }
     }
 

@@ -21,6 +21,30 @@ constexpr Bitboard RankMask[8] = {
 // The rank from which a pawn of the colour promotes (White rank 7, Black rank 2).
 constexpr Bitboard SeventhRank[2] = {RankMask[6], RankMask[1]};
 
+constexpr Bitboard NotFileA = ~0x0101010101010101ULL;
+constexpr Bitboard NotFileH = ~0x8080808080808080ULL;
+
+// ---------------------------------------------------------------------------
+// Ordering scores of captures, shared by the capture and evasion generators
+// ---------------------------------------------------------------------------
+
+// A capture scores VictimWeight times the victim's code plus the attacker's
+// bonus, so that the most valuable victim comes first and the cheapest
+// attacker first among its takers; a move onto an empty square scores as a
+// capture of code 0.  The victims of White are Black's pieces, whose codes
+// are one more than White's: the moves of Black take SideBonus on top.
+constexpr int VictimWeight = 4;
+constexpr int SideBonus[2] = {0, 4};
+// The attacker's bonus by its code (pawn 5, knight 4, light- and dark-square
+// bishop 3 and 2, rook 1, queen 0, king 2).  The capture generator gives
+// both bishops the light-square bishop's bonus.
+constexpr int CaptureBonus[16] = {0, 0, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0, 2, 2};
+constexpr int PromotionCaptureBonus = 6;  // a pawn's capture that promotes (capture generator)
+constexpr int EnPassantScore = 17;        // whatever the side
+constexpr int PromotionPushScore = 11;    // a queen promotion without capture
+
+constexpr int capture_score(int victim, int bonus) { return VictimWeight * victim + bonus; }
+
 // ---------------------------------------------------------------------------
 // Attack maps
 // ---------------------------------------------------------------------------
@@ -31,8 +55,6 @@ void compute_attacks();
 
 // Squares attacked by the pawns of one colour.
 inline Bitboard pawn_attack_set(int colour, Bitboard pawns) {
-    constexpr Bitboard NotFileA = ~0x0101010101010101ULL;
-    constexpr Bitboard NotFileH = ~0x8080808080808080ULL;
     return colour == White ? ((pawns & NotFileA) << 7) | ((pawns & NotFileH) << 9)
                            : ((pawns & NotFileA) >> 9) | ((pawns & NotFileH) >> 7);
 }
@@ -60,7 +82,7 @@ extern const int SeeValue[16];
 int see(int move);
 
 // ---------------------------------------------------------------------------
-// Legal moves and perft
+// Legal moves (movegen/legal.cpp) and perft (movegen/perft.cpp)
 // ---------------------------------------------------------------------------
 
 // Largest number of legal moves a chess position can have (218) with room.
@@ -72,6 +94,10 @@ constexpr int LegalListSize = 256;
 // it was.  Each move is tested by making it, so in the last stack record (no
 // record left) it writes none.
 int gen_legal(Move* list);
+
+// The same list in the same order, found by a pin test in place of making
+// every move (en passant alone is made and tested); perft counts with it.
+int gen_legal_by_pins(Move* list);
 
 // True when the king of `colour` is attacked in the position on the board.
 bool king_attacked(int colour);

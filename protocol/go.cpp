@@ -14,7 +14,7 @@ namespace {
 
 constexpr int ReserveMax = 1000;
 constexpr int MovesToGoCap = 30;
-constexpr int MaxDepthPlies = 118;  // iterations up to 2 x 118 + 16 = 252 half plies
+constexpr int MaxDepthPlies = 118;  // iterations up to plies(118) = 252 half plies
 constexpr int MaxMateMoves = 59;    // a mate in more moves lies beyond the greatest depth
 // Move Overhead never leaves less than this share of the clock to plan with.
 constexpr int OverheadFloorShare = 10;
@@ -177,7 +177,7 @@ void read_go(const char* args, SearchLimits& limits, bool& ponder) {
             d = clamped;
         }
         limits.depth = true;
-        limits.depth_limit = 2 * static_cast<int>(d) + 17;
+        limits.depth_limit = plies(static_cast<int>(d)) + 1;  // the iteration of d plies is the last
     }
     if (given.has[Nodes]) {
         if (given.value[Nodes] < 1) {

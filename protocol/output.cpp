@@ -17,12 +17,12 @@ namespace {
 
 // "cp N" or "mate N" for a score; a mate is counted in moves.
 const char* score_kind(int s, int* number) {
-    if (s > 30000) {
-        *number = (32761 - s) / 2;
+    if (s > MateScore) {
+        *number = mate_moves(s);
         return "mate ";
     }
-    if (s < -30000) {
-        *number = -((s + 32761) / 2);
+    if (s < -MateScore) {
+        *number = -mate_moves(-s);
         return "mate ";
     }
     *number = s;

@@ -1,7 +1,7 @@
 // The staged move picker: captures split in place into good and bad by the
 // exchange test, killers, quiet moves by history, the deferred bad captures;
 // evasions; and for futile nodes the captures of chosen targets and checks.
-// All state lives in the node's record.
+// The lists live in the node's record, the state in the node's picker.
 #include "board/board.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -17,16 +17,16 @@ bool killer_usable(int killer) {
 
 }  // namespace
 
-int next_move() {
+int next_move(MovePicker& p) {
     PositionRecord* const r = current_record;
     int m;
-    switch (r->stage) {
+    switch (p.stage) {
         case StageGenCaptures: {
             // Bad captures gather at the front, good ones stay behind them.
             const int count = static_cast<int>(gen_captures(Board.bb[r->turn ^ 1], r->moves) - r->moves);
             int front = 0, back = count - 1;
             while (front <= back) {
-                if (see(r->moves[back] & 0xFFFF)) {
+                if (see(entry_move(r->moves[back]))) {
                     back--;
                 } else {
                     const uint32_t t = r->moves[front];
@@ -35,64 +35,65 @@ int next_move() {
                     front++;
                 }
             }
-            r->picker_cur = r->picker_pos = r->moves + front;
-            r->stage = StageGoodCaptures;
+            p.quiets = p.next = r->moves + front;
+            p.stage = StageGoodCaptures;
         }
             [[fallthrough]];
         case StageGoodCaptures:
-            if ((m = pick_best(r->picker_pos))) return m;
-            r->stage = StageKiller1;
+            if ((m = pick_best(p.next))) return m;
+            p.stage = StageKiller1;
             [[fallthrough]];
         case StageKiller1:
-            r->stage = StageKiller2;
+            p.stage = StageKiller2;
             if (killer_usable(r->killer[0])) return r->killer[0];
             [[fallthrough]];
         case StageKiller2:
-            r->stage = StageGenQuiets;
+            p.stage = StageGenQuiets;
             if (killer_usable(r->killer[1])) return r->killer[1];
             [[fallthrough]];
         case StageGenQuiets:
-            gen_quiets(r->picker_cur);
-            r->picker_pos = r->picker_cur;
-            r->stage = StageQuiets;
+            // The quiet moves overwrite the good captures, all handed out.
+            gen_quiets(p.quiets);
+            p.next = p.quiets;
+            p.stage = StageQuiets;
             [[fallthrough]];
         case StageQuiets:
-            while ((m = pick_best(r->picker_pos)))
+            while ((m = pick_best(p.next)))
                 if (m != r->killer[0] && m != r->killer[1]) return m;
-            r->stage = StageBadInit;
+            p.stage = StageBadInit;
             [[fallthrough]];
         case StageBadInit:
-            *r->picker_cur = 0;
-            r->picker_pos = r->moves;
-            r->stage = StageBadCaptures;
+            *p.quiets = 0;
+            p.next = r->moves;
+            p.stage = StageBadCaptures;
             [[fallthrough]];
         case StageBadCaptures:
-            return pick_best(r->picker_pos);
+            return pick_best(p.next);
 
         case StageGenEvasions:
             gen_evasions(r->moves);
-            r->picker_pos = r->moves;
-            r->stage = StageEvasions;
+            p.next = r->moves;
+            p.stage = StageEvasions;
             [[fallthrough]];
         case StageEvasions:
-            return pick_best(r->picker_pos);
+            return pick_best(p.next);
 
         case StageGenTargets:
-            gen_captures(r->capture_targets, r->moves);
-            r->picker_pos = r->moves;
-            r->stage = StageTargets;
+            gen_captures(p.targets, r->moves);
+            p.next = r->moves;
+            p.stage = StageTargets;
             [[fallthrough]];
         case StageTargets:
-            if ((m = pick_best(r->picker_pos))) return m;
-            r->stage = StageGenChecks;
+            if ((m = pick_best(p.next))) return m;
+            p.stage = StageGenChecks;
             [[fallthrough]];
         case StageGenChecks:
-            gen_checks(Board.bb[r->turn ^ 1] ^ r->capture_targets, r->moves);
-            r->picker_pos = r->moves;
-            r->stage = StageChecks;
+            gen_checks(Board.bb[r->turn ^ 1] ^ p.targets, r->moves);
+            p.next = r->moves;
+            p.stage = StageChecks;
             [[fallthrough]];
         case StageChecks:
-            return pick_best(r->picker_pos);
+            return pick_best(p.next);
         default:
             return 0;
     }

@@ -11,6 +11,24 @@
 
 namespace {
 
+// Internal iterative deepening: a hash move more than two plies shallower
+// than the node is searched for again.  After a search one ply less that does
+// not beat alpha, zero-window probes ever further below it and shallower,
+// each from its depth on, until one reaches its bound.
+constexpr int PvHashDepthLag = 2 * OnePly;
+struct IIDProbe {
+    int min_depth;  // the node's depth from which the probe is made
+    int reduction;  // half plies
+    int margin;     // below alpha
+};
+constexpr IIDProbe IIDProbes[] = {
+    {plies(1) + 1, 2, 20},
+    {plies(2), 3, 40},
+    {plies(2) + 1, 4, 80},
+};
+// The singular test searches six plies less, down to one ply.
+constexpr int PvSingularReduction = 6 * OnePly;
+
 // Destination piece code from which a capture by the moving piece extends.
 constexpr uint8_t CaptureExtensionThreshold[16] = {4, 4, 4, 4, 10, 10, 10, 10, 10, 10, 16, 16, 4, 4, 0, 0};
 
@@ -34,6 +52,11 @@ int pv_fail_high(int move, int beta, int depth) {
     return beta;
 }
 
+// A square of the side's sixth, seventh or eighth rank.
+inline bool on_sixth_rank_or_beyond(int side, int sq) {
+    return side == White ? rank_of(sq) >= 5 : rank_of(sq) <= 2;
+}
+
 }  // namespace
 
 int pv_extension(int move) {
@@ -42,7 +65,7 @@ int pv_extension(int move) {
     if ((bit(from) | bit(to)) & passed) {
         const int piece = Board.square[from];
         const int turn = current_record->turn;
-        if ((bit(from) & passed) && piece != 0 && (piece & 1) == turn && (turn == White ? from >= 40 : from < 24))
+        if ((bit(from) & passed) && piece != 0 && (piece & 1) == turn && on_sixth_rank_or_beyond(turn, from))
             return 2;
         return 1;
     }
@@ -50,6 +73,7 @@ int pv_extension(int move) {
 }
 
 static int pv_search_node(int alpha, int beta, int depth) {
+    // Entry checks: mate distance, the ply limit, draws by rule.
     PositionRecord* const r = current_record;
     int result;
     if (pv_entry(alpha, beta, &result)) return result;
@@ -57,87 +81,99 @@ static int pv_search_node(int alpha, int beta, int depth) {
     const int alpha_received = alpha;
     alpha = std::max(alpha, ply - MateValue);
 
+    // Hash probe (for the move only: a PV node takes no cutoff), evaluation.
     const HashHit hit = pv_probe();
-    int h = hit.move, hv = hit.low;
-    const int hd = hit.low_depth;
+    int hash_move = hit.move, hash_value = hit.low;
+    const int hash_depth = hit.low_depth;
     evaluate();
 
-    // Internal iterative deepening, falling back to null-window probes below alpha.
-    if ((h == 0 || hd < depth - 4) && depth >= 19) {
-        int t = pv_search(alpha, beta, depth - 2);
-        if (t > alpha) {
-            h = r->move;
-            hv = t;
-        } else if ((t = scout(alpha - 20, depth - 2, h + ProbeHash)) >= alpha - 20) {
-            h = r->move;
-            hv = t;
-        } else if (depth >= 20 && (t = scout(alpha - 40, depth - 3, h + ProbeHash)) >= alpha - 40) {
-            h = r->move;
-            hv = t;
-        } else if (depth >= 21 && (t = scout(alpha - 80, depth - 4, h + ProbeHash)) >= alpha - 80) {
-            h = r->move;
-            hv = t;
+    // Internal iterative deepening from one ply on, when the hash move is
+    // missing or shallow: a search one ply less with the window, or failing
+    // that, zero-window probes ever further below alpha and ever shallower.
+    if ((hash_move == 0 || hash_depth < depth - PvHashDepthLag) && depth > plies(1)) {
+        int v = pv_search(alpha, beta, depth - OnePly);
+        if (v > alpha) {
+            hash_move = r->move;
+            hash_value = v;
+        } else {
+            for (const IIDProbe& probe : IIDProbes) {
+                if (depth < probe.min_depth) break;
+                const int bound = alpha - probe.margin;
+                v = scout(bound, depth - probe.reduction, flags_with_move(ProbeHash, hash_move));
+                if (v >= bound) {
+                    hash_move = r->move;
+                    hash_value = v;
+                    break;
+                }
+            }
         }
     }
 
     if (side_attacks_king()) return IllegalValue;
     const bool in_check = side_in_check();
-    const int o = in_check ? depth : depth - 2;
-    const int u = pv_extension(h);
+    // The children's depth before extensions: a ply less, the full depth in check.
+    const int base_depth = in_check ? depth : depth - OnePly;
+    const int hash_move_extension = pv_extension(hash_move);
 
-    // Singular extension of the hash move.
-    int sv = 0;
-    if (u <= 1 && depth >= 28 && h != 0 && !in_check && is_legal(h) && hv > -30000 && beta > -30000 &&
-        alpha < 30000) {
-        const int sd = std::max(depth - 12, 18);
-        if (hv < alpha) {
-            do_move(h);
-            const int w = -pv_search(-beta, -alpha, sd);
-            undo_move(h);
-            if (w > alpha) hv = w;
+    // Singular extension of the hash move, from six plies on: its score first
+    // made exact when the probe left it below alpha, then the other moves
+    // searched without it.
+    int singular_extension = 0;
+    if (hash_move_extension <= 1 && depth >= plies(6) && hash_move != 0 && !in_check && is_legal(hash_move) &&
+        hash_value > -MateScore && beta > -MateScore && alpha < MateScore) {
+        const int test_depth = std::max(depth - PvSingularReduction, plies(1));
+        if (hash_value < alpha) {
+            do_move(hash_move);
+            const int v = -pv_search(-beta, -alpha, test_depth);
+            undo_move(hash_move);
+            if (v > alpha) hash_value = v;
         }
-        if (u > 0) {
-            sv = exclude_search(hv - 30, sd, h) < hv - 30 ? 2 : 0;
-        } else if (exclude_search(hv - 15, sd, h) >= hv - 15) {
-            sv = 0;
+        const int bound = hash_value - SingularMargin, double_bound = hash_value - SingularDoubleMargin;
+        if (hash_move_extension > 0) {
+            singular_extension = exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 0;
+        } else if (exclude_search(bound, test_depth, hash_move) >= bound) {
+            singular_extension = 0;
         } else {
-            sv = exclude_search(hv - 30, sd, h) < hv - 30 ? 2 : 1;
+            singular_extension = exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 1;
         }
     }
 
-    int i = 0;
-    if (h != 0) {
-        if (is_legal(h)) {
-            const int c = std::min(depth, o + std::max(u, sv));
-            do_move(h);
-            i = 1;
-            const int v = full_window_child(alpha, beta, c);
-            if (v < -MateValue) i = 0;
-            undo_move(h);
+    // The hash move, with the full window.
+    int moves_searched = 0;
+    if (hash_move != 0) {
+        if (is_legal(hash_move)) {
+            const int child_depth = std::min(depth, base_depth + std::max(hash_move_extension, singular_extension));
+            do_move(hash_move);
+            moves_searched = 1;
+            const int v = full_window_child(alpha, beta, child_depth);
+            if (v < -MateValue) moves_searched = 0;
+            undo_move(hash_move);
             if (v > alpha) {
                 alpha = v;
-                r->move = static_cast<uint16_t>(h);
-                if (alpha >= beta) return pv_fail_high(h, beta, depth);
+                r->move = static_cast<uint16_t>(hash_move);
+                if (alpha >= beta) return pv_fail_high(hash_move, beta, depth);
             }
         } else {
             r->move = 0;
         }
     }
 
-    r->stage = in_check ? StageGenEvasions : StageGenCaptures;
-    for (int m; (m = next_move());) {
-        if (m == h) continue;
-        const int c = std::min(depth, o + pv_extension(m));
+    // The other moves: the first legal one with the full window, every later
+    // one first with a zero window at alpha.
+    MovePicker picker = start_picker(in_check ? PickEvasions : PickMain);
+    for (int m; (m = next_move(picker));) {
+        if (m == hash_move) continue;
+        const int child_depth = std::min(depth, base_depth + pv_extension(m));
         do_move(m);
-        i++;
+        moves_searched++;
         int v;
-        if (i == 1) {
-            v = full_window_child(alpha, beta, c);
+        if (moves_searched == 1) {
+            v = full_window_child(alpha, beta, child_depth);
         } else {
-            v = zero_window_child(alpha, c);
-            if (v > alpha) v = full_window_child(alpha, beta, c);
+            v = zero_window_child(alpha, child_depth);
+            if (v > alpha) v = full_window_child(alpha, beta, child_depth);
         }
-        if (v < -MateValue) i--;
+        if (v < -MateValue) moves_searched--;
         undo_move(m);
         if (v > alpha) {
             alpha = v;
@@ -146,14 +182,16 @@ static int pv_search_node(int alpha, int beta, int depth) {
         }
     }
 
-    if (i == 0) {
-        // No legal move: mated in check, else stalemate.
-        const int b = in_check ? ply - MateValue : 0;
-        if (b > alpha) {
-            alpha = b;
-            if (b >= beta) return pv_fail_high(0, beta, depth);
+    // No legal move: mated in check, else stalemate.
+    if (moves_searched == 0) {
+        const int value = in_check ? ply - MateValue : 0;
+        if (value > alpha) {
+            alpha = value;
+            if (value >= beta) return pv_fail_high(0, beta, depth);
         }
     }
+
+    // Store: an exact score above alpha also goes into PVHash.
     if (alpha > alpha_received) {
         store_lower(r->move, alpha, depth);
         store_pv(r->move, alpha, depth);

@@ -9,21 +9,25 @@
 
 namespace {
 
+// Stand pat: a static score within this of beta is taken as reaching it.
 constexpr int StandPatMargin = 5;
-constexpr int DropPawnsMargin = 250;
-constexpr int DropMinorsMargin = 450;
-constexpr int DropRooksMargin = 650;
-constexpr int ChecksDepth = 4;        // q_search tries quiet checks from this depth on
-constexpr int LosingCapturesDepth = 16;  // from this depth on every capture is searched
+// Quiescence depth counts down from QuiescenceDepth, by these steps a move,
+// and stays at 1 at least.
+constexpr int CaptureStep = 4;     // a capture of the zero-window search
+constexpr int PvCaptureStep = 2;   // a capture of the PV quiescence
+constexpr int EvasionStep = 1;     // a move out of check
+constexpr int ChecksDepth = 4;     // quiet checks are tried from this depth on
+constexpr int LosingCapturesDepth = QuiescenceDepth;  // from this depth on every capture is searched
 
 // The opponent pieces worth capturing when the static score lies this far
 // below the bound: pawns go first, then minor pieces, then rooks.
 Bitboard capture_targets_for(int score, int bound) {
     const int e = current_record->turn ^ 1;
     Bitboard t = Board.bb[e];
-    if (score < bound - DropPawnsMargin) t &= ~Board.bb[e | 2];
-    if (score < bound - DropMinorsMargin) t &= ~(Board.bb[e | 4] | Board.bb[e | 6] | Board.bb[e | 8]);
-    if (score < bound - DropRooksMargin) t &= ~Board.bb[e | 10];
+    if (score < bound - DropPawnsMargin) t &= ~Board.bb[e | WhitePawn];
+    if (score < bound - DropMinorsMargin)
+        t &= ~(Board.bb[e | WhiteKnight] | Board.bb[e | WhiteLightBishop] | Board.bb[e | WhiteDarkBishop]);
+    if (score < bound - DropRooksMargin) t &= ~Board.bb[e | WhiteRook];
     return t;
 }
 
@@ -31,55 +35,46 @@ inline int child_depth(int depth, int step) { return depth - step > 1 ? depth - 
 
 }  // namespace
 
-bool is_draw_by_rule() {
-    const int fifty = current_record->fifty;
-    if (fifty > 100) return true;
-    if (fifty >= 4) {
-        const uint64_t key = current_record->key;
-        for (int d = 4; d <= fifty && history_count - d >= 0; d += 2)
-            if (KeyHistory[history_count - d] == key) return true;
-    }
-    return false;
-}
-
 static int q_search_node(int beta, int depth, int flags) {
+    // Entry checks, the hash probe, the evaluation; in check, the evasions.
     PositionRecord* const r = current_record;
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
 
-    HashHit hit = {flags & 0xFFFF, 0, -MateValue};
+    HashHit hit = {flags_move(flags), 0, -MateValue};
     r->move = static_cast<uint16_t>(hit.move);
     if ((flags & ProbeHash) && cut_probe(beta, depth, false, &result, &hit)) return result;
     if (flags & Evaluate) evaluate();
     if (side_attacks_king()) return IllegalValue;
-    if (side_in_check()) return q_evasion(beta, depth, hit.move);
+    if (side_in_check()) return q_evasion(beta, depth, flags_with_move(NoFlags, hit.move));
 
     // Stand pat.
     if (r->score >= beta - StandPatMargin) return beta;
 
-    // Only a capturing hash move is tried here.
+    // The hash move, when it is a capture.
     int hash_move = r->move;
     if (hash_move && !captures_piece(hash_move)) hash_move = r->move = 0;
-    const int d = child_depth(depth, 4);
+    const int next_depth = child_depth(depth, CaptureStep);
 
-    const auto child = [=] { return -q_search(1 - beta, d, ChildFlags); };
+    const auto child = [=] { return -q_search(1 - beta, next_depth, ChildFlags); };
     if (hash_move_cuts(hash_move, beta, depth, child)) return beta;
 
-    const Bitboard targets = capture_targets_for(r->score, beta);
-    gen_captures(targets, r->moves);
-    const auto losing = [=](int m) { return depth < LosingCapturesDepth && !see(m); };
-    if (list_cuts(r->moves, hash_move, beta, depth, losing, child)) return beta;
+    // Captures of the pieces that can lift the score to beta, then from
+    // ChecksDepth on the checking moves (quiet ones, and captures of the other
+    // pieces); the losing ones only from LosingCapturesDepth on.  A
+    // discovered check is searched even when the piece that moves is lost.
+    ListPicker picker = start_quiescence_picker(capture_targets_for(r->score, beta), depth >= ChecksDepth);
+    const auto losing = [&](int m) {
+        return depth < LosingCapturesDepth && !(picking_checks(picker) && (r->discoverers & bit(move_from(m)))) &&
+               !see(m);
+    };
+    const auto capture_or_check = [&] {
+        return picking_checks(picker) ? -q_evasion(1 - beta, next_depth, ChildFlags)
+                                      : -q_search(1 - beta, next_depth, ChildFlags);
+    };
+    if (picker_cuts(picker, hash_move, beta, depth, losing, capture_or_check)) return beta;
 
-    if (depth >= ChecksDepth) {
-        gen_checks(Board.bb[r->turn ^ 1] ^ targets, r->moves);
-        // A discovered check is searched even when the piece that moves is lost.
-        const auto losing_check = [=](int m) {
-            return depth < LosingCapturesDepth && !(r->discoverers & bit(move_from(m))) && !see(m);
-        };
-        const auto evasion = [=] { return -q_evasion(1 - beta, d, ChildFlags); };
-        if (list_cuts(r->moves, hash_move, beta, depth, losing_check, evasion)) return beta;
-    }
-
+    // Store the upper bound.
     store_upper(beta - 1, depth);
     return beta - 1;
 }
@@ -90,24 +85,26 @@ int q_search(int beta, int depth, int flags) {
 }
 
 static int q_evasion_node(int beta, int depth, int flags) {
+    // Entry checks, the hash probe, the attack sets.
     PositionRecord* const r = current_record;
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
 
-    HashHit hit = {flags & 0xFFFF, 0, -MateValue};
+    HashHit hit = {flags_move(flags), 0, -MateValue};
     r->move = static_cast<uint16_t>(hit.move);
     if ((flags & ProbeHash) && cut_probe(beta, depth, false, &result, &hit)) return result;
     if (flags & Evaluate) compute_attacks();
     if (side_attacks_king()) return IllegalValue;
-    const int d = child_depth(depth, 1);
+    const int next_depth = child_depth(depth, EvasionStep);
 
+    // The hash move.
     const int hash_move = r->move;
-    const auto child = [=] { return -q_search(1 - beta, d, ChildFlags); };
+    const auto child = [=] { return -q_search(1 - beta, next_depth, ChildFlags); };
     if (hash_move_cuts(hash_move, beta, depth, child)) return beta;
 
     // Every evasion; no stand pat in check, and a mate is a plain fail low.
-    gen_evasions(r->moves);
-    if (list_cuts(r->moves, hash_move, beta, depth, skip_none, child)) return beta;
+    ListPicker picker = start_evasion_picker();
+    if (picker_cuts(picker, hash_move, beta, depth, skip_none, child)) return beta;
     store_upper(beta - 1, depth);
     return beta - 1;
 }
@@ -118,6 +115,7 @@ int q_evasion(int beta, int depth, int flags) {
 }
 
 static int pv_q_search_node(int alpha, int beta, int depth) {
+    // Entry checks, the hash move, the evaluation.
     PositionRecord* const r = current_record;
     int result;
     if (pv_entry(alpha, beta, &result)) return result;
@@ -129,25 +127,27 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
     evaluate();
     if (side_attacks_king()) return IllegalValue;
 
+    // Stand pat, out of check; there only a capturing hash move is tried.
     const bool in_check = side_in_check();
-    int d;
+    int next_depth;
     if (in_check) {
-        d = child_depth(depth, 1);
+        next_depth = child_depth(depth, EvasionStep);
     } else {
         if (r->score >= beta - StandPatMargin) return beta;
-        d = child_depth(depth, 2);
+        next_depth = child_depth(depth, PvCaptureStep);
         if (r->move && !captures_piece(r->move)) r->move = 0;
         if (r->score > alpha) alpha = r->score;
     }
 
-    int n = 0;
+    // The hash move, with the full window.
+    int moves_searched = 0;
     const int hash_move = r->move;
     if (hash_move) {
         if (is_legal(hash_move)) {
             do_move(hash_move);
-            const int v = -pv_q_search(-beta, -alpha, d);
+            const int v = -pv_q_search(-beta, -alpha, next_depth);
             undo_move(hash_move);
-            n = 1;
+            moves_searched = 1;
             if (v > alpha) {
                 if (v >= beta) {
                     store_lower(hash_move, beta, depth);
@@ -160,27 +160,35 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
         }
     }
 
-    Bitboard targets = 0;
-    if (in_check) {
-        gen_evasions(r->moves);
-    } else {
-        targets = capture_targets_for(r->score, alpha);
-        gen_captures(targets, r->moves);
-    }
-    for (uint32_t* pos = r->moves;;) {
-        const int m = pick_best(pos);
-        if (!m) break;
+    // Every evasion in check; else the captures of the pieces that can lift
+    // the score to alpha, then from ChecksDepth on the checking moves, each
+    // made and evaluated and passed over when it leaves its own king
+    // attacked.  The first with the full window, the later ones first with a
+    // zero window at alpha.
+    ListPicker picker = in_check ? start_evasion_picker()
+                                       : start_quiescence_picker(capture_targets_for(r->score, alpha),
+                                                                 depth >= ChecksDepth);
+    const int mover = r->turn;
+    for (int m; (m = next_move(picker));) {
         if (m == hash_move) continue;
+        const bool check = picking_checks(picker);
         do_move(m);
+        if (check) {
+            evaluate();
+            if (current_record->att[current_record->turn] & Board.bb[mover | WhiteKing]) {
+                undo_move(m);
+                continue;
+            }
+        }
         int v;
-        if (n == 0) {
-            v = -pv_q_search(-beta, -alpha, d);
+        if (moves_searched == 0) {
+            v = -pv_q_search(-beta, -alpha, next_depth);
         } else {
-            v = -q_search(-alpha, d, ChildFlags);
-            if (v > alpha) v = -pv_q_search(-beta, -alpha, d);
+            v = check ? -q_evasion(-alpha, next_depth, ChildFlags) : -q_search(-alpha, next_depth, ChildFlags);
+            if (v > alpha) v = -pv_q_search(-beta, -alpha, next_depth);
         }
         undo_move(m);
-        n++;
+        moves_searched++;
         if (v > alpha) {
             r->move = static_cast<uint16_t>(m);
             if (v >= beta) {
@@ -191,39 +199,7 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
         }
     }
 
-    if (depth > 3 && !in_check) {
-        gen_checks(Board.bb[r->turn ^ 1] ^ targets, r->moves);
-        const int mover = r->turn;
-        for (uint32_t* pos = r->moves;;) {
-            const int m = pick_best(pos);
-            if (!m) break;
-            if (m == hash_move) continue;
-            do_move(m);
-            evaluate();
-            if (current_record->att[current_record->turn] & Board.bb[mover | 14]) {  // left its own king attacked
-                undo_move(m);
-                continue;
-            }
-            int v;
-            if (n == 0) {
-                v = -pv_q_search(-beta, -alpha, d);
-            } else {
-                v = -q_evasion(-alpha, d, ChildFlags);
-                if (v > alpha) v = -pv_q_search(-beta, -alpha, d);
-            }
-            undo_move(m);
-            n++;
-            if (v > alpha) {
-                r->move = static_cast<uint16_t>(m);
-                if (v >= beta) {
-                    store_lower(m, beta, depth);
-                    return beta;
-                }
-                alpha = v;
-            }
-        }
-    }
-
+    // Store.
     if (alpha > alpha_received) store_lower(r->move, alpha, depth);
     store_upper(alpha, depth);
     return alpha;

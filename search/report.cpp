@@ -8,16 +8,11 @@
 
 #include "board/board.h"
 #include "movegen/movegen.h"
-#include "platform/platform.h"
 #include "search/search.h"
 
 THREAD_LOCAL BestMoveNote best_note;
 
 namespace {
-
-// The fifty-move rule ends a game once the counter of reversible moves
-// reaches 100 plies.
-constexpr int FiftyMoveDraw = 100;
 
 THREAD_LOCAL const SearchHooks* hooks;
 
@@ -36,8 +31,6 @@ KeptLine kept[MultiPVListSize];
 int kept_count;
 bool kept_shown;
 
-inline int elapsed_ms() { return static_cast<int32_t>(now_ms() - search_limits.start_time); }
-
 // Ends the line after the move that reaches a draw by the fifty-move rule or
 // by repetition; the line is played from the root and taken back.
 void cut_at_draw(uint16_t* pv) {
@@ -46,7 +39,7 @@ void cut_at_draw(uint16_t* pv) {
     while (pv[made]) {
         do_move(pv[made]);
         made++;
-        if (current_record->fifty >= FiftyMoveDraw || is_draw_by_rule()) {
+        if (current_record->fifty >= FiftyMovePlies || is_draw_by_rule()) {
             pv[made] = 0;
             break;
         }
@@ -61,7 +54,7 @@ void cut_at_draw(uint16_t* pv) {
 void show(int multipv, int depth, int seldepth, int score, ScoreBound bound, uint64_t searched, uint16_t* pv) {
     cut_at_draw(pv);
     if (multipv <= 1) shown_move = pv[0];
-    const SearchLine line = {multipv, depth, seldepth, score, bound, searched, elapsed_ms(), hash_permille(), pv};
+    const SearchLine line = {multipv, depth, seldepth, score, bound, searched, search_elapsed_ms(), hash_permille(), pv};
     hooks->line(line);
 }
 
@@ -80,7 +73,7 @@ int selective_depth() {
 void show_best_move_line(uint64_t searched) {
     static uint16_t line[PVLineSize + 1];
     std::memset(PVLine, 0, sizeof PVLine);
-    pv_capacity = 63;
+    pv_capacity = PVWalkMoves - 1;  // after the root move
     pv_count = 0;
     do_move(best_move);
     walk_pv(false);
@@ -113,7 +106,7 @@ void report_current_move(int move, int place) { hooks->current_move(move, place)
 
 void report_line(int depth, int beta, int score) {
     const int seldepth = selective_depth();
-    pv_capacity = 64;
+    pv_capacity = PVWalkMoves;
     pv_count = 0;
     walk_pv();
     // A deeper bound of the root without a move can outlive the root search's
@@ -131,7 +124,7 @@ void report_multipv(int depth, int current_index, bool show_now) {
     for (int i = 0; i < search_limits.multipv && i < MultiPVListSize && MultiPVList[i] != 0; i++) {
         const int m = MultiPVList[i] & 0xFFFF;
         std::memset(PVLine, 0, sizeof PVLine);
-        pv_capacity = 63;
+        pv_capacity = PVWalkMoves - 1;  // after the root move
         pv_count = 0;
         do_move(m);
         walk_pv();
@@ -161,7 +154,7 @@ void report_best_move() {
     if (best_move != 0) {
         if (shown_move != best_move) show_best_move_line(searched);
         do_move(best_move);
-        pv_capacity = 1;
+        pv_capacity = 1;  // the move to ponder on
         pv_count = 0;
         walk_pv();
         ponder = PVLine[0];

@@ -8,7 +8,6 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "platform/platform.h"
 #include "search/search.h"
 
 THREAD_LOCAL int best_move;
@@ -16,7 +15,7 @@ THREAD_LOCAL int easy_move;
 THREAD_LOCAL int best_stable;
 THREAD_LOCAL int best_changed;
 THREAD_LOCAL int score_dropped;
-THREAD_LOCAL int last_depth = 128;
+THREAD_LOCAL int last_depth = NoLastDepth;
 THREAD_LOCAL int iteration_time;
 THREAD_LOCAL jmp_buf search_jump;
 THREAD_LOCAL PositionRecord RootBackup;
@@ -25,20 +24,32 @@ uint32_t MultiPVList[MultiPVListSize];
 
 namespace {
 
+// The easy-move test: the hash move is easy when every other root move's
+// quiescence score stays this far below its value.
 constexpr int EasyMoveMargin = 150;
+// Aspiration windows from AspirationMinPlies on: this far on either side of
+// the previous score, doubled on each failure until AspirationLimit, then
+// the full window.
+constexpr int AspirationMinPlies = 7;
 constexpr int AspirationWindow = 15;
 constexpr int AspirationLimit = 480;
+// A score this far below the previous iteration's keeps the search going
+// past its soft budget.
+constexpr int ScoreDropMargin = 50;
+// From this depth on in plies, every iteration shows its line.
+constexpr int FirstLineDepth = 6;
+// A root move whose zero-window search failed high is marked in its list
+// entry, above the move; the place it last improved alpha above that.
 constexpr uint32_t FailedNullWindowMark = 0x10000;
+constexpr int ImprovedPlaceShift = 20;
 
 THREAD_LOCAL int32_t root_history_count;  // history_count at the start of the search, restored after a jump
 bool waiting;                             // the last search ended without its report
 bool mate_proven;                         // go mate: a completed iteration found the mate asked for
 
-inline int reported_depth(int depth) { return (depth - 16) / 2; }
+inline int reported_depth(int depth) { return (depth - QuiescenceDepth) / OnePly; }
 
 void clear_records_below_root() { std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1)); }
-
-inline int elapsed_ms() { return static_cast<int32_t>(now_ms() - search_limits.start_time); }
 
 // go searchmoves: the root moves the search may play (all when none is given).
 bool among_searchmoves(int move) {
@@ -51,8 +62,8 @@ bool among_searchmoves(int move) {
 // go mate: a completed iteration has proven a mate in at most that many moves
 // for the side to move.
 bool mate_limit_reached(int score) {
-    if (search_limits.mate == 0 || score <= MateBound + 1) return false;
-    const int moves = (IllegalValue - score) / 2;
+    if (search_limits.mate == 0 || score <= MateScore) return false;
+    const int moves = mate_moves(score);
     return moves >= 1 && moves <= search_limits.mate;
 }
 
@@ -94,7 +105,7 @@ uint32_t* build_root_list() {
     const HashSlot* const bucket = hash_bucket(r->key);
     const uint32_t check = static_cast<uint32_t>(r->key);
     int best = 0, best_depth = -256, value = -MateValue;
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check == check && e.move && e.low_depth > best_depth) {
             best = e.move;
@@ -103,7 +114,7 @@ uint32_t* build_root_list() {
         }
     }
     const PvSlot* const window = pv_window(r->key);
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         const PvEntry e = read_entry(window[i]);
         if (e.check != check) continue;
         if (e.depth >= best_depth && e.move != 0) {
@@ -119,14 +130,14 @@ uint32_t* build_root_list() {
     const int easy_beta = std::min(EasyMoveMargin + 1 - value, MateValue);
     uint32_t* out = r->moves;
     for (uint32_t* p = r->moves; p < end; p++) {
-        const int m = *p & 0xFFFF;
+        const int m = entry_move(*p);
         if (!among_searchmoves(m)) continue;
         do_move(m);
         evaluate();
-        if (!(current_record->att[current_record->turn] & Board.bb[mover | 14])) {
+        if (!(current_record->att[current_record->turn] & Board.bb[mover | WhiteKing])) {
             *out++ = static_cast<uint32_t>(m);
             if (m != best && easy_move) {
-                const int v = -q_search(easy_beta, 16, ProbeHash);
+                const int v = -q_search(easy_beta, QuiescenceDepth, ProbeHash);
                 if (v >= value - EasyMoveMargin) easy_move = 0;
             }
         }
@@ -150,19 +161,19 @@ static int search_root_node(int alpha, int beta, int depth) {
     uint32_t* const list = PositionStack[0].moves;
     for (int k = 1; list[k - 1]; k++) {
         uint32_t* const e = list + (k - 1);
-        const int m = *e & 0xFFFF;
+        const int m = entry_move(*e);
         *e = static_cast<uint32_t>(m);
         report_current_move(m, k);
         do_move(m);
         int v;
         if (k == 1) {
-            v = -pv_search(-beta, -alpha, depth - 2);
+            v = -pv_search(-beta, -alpha, depth - OnePly);
             if (v <= alpha) {
                 first_failed_low = true;
                 if (m == best_move) note_best_move(m, reported_depth(depth), alpha, BoundUpper);
             }
         } else {
-            v = -scout(-alpha, depth - 2, ChildFlags);
+            v = -scout(-alpha, depth - OnePly, ChildFlags);
             if (v > alpha) {
                 *e |= FailedNullWindowMark;
                 best_stable = 0;
@@ -171,25 +182,25 @@ static int search_root_node(int alpha, int beta, int depth) {
                 const BestMoveNote known = best_note;
                 best_move = m;  // an abandoned search plays this move
                 note_best_move(m, reported_depth(depth), alpha + 1, BoundLower);
-                v = -pv_search(-beta, -alpha, depth - 2);
+                v = -pv_search(-beta, -alpha, depth - OnePly);
                 if (v <= alpha) {
                     best_move = previous;
                     best_note = known;
-                } else if (depth >= 28) {
+                } else if (depth >= plies(6)) {
                     best_changed = 1;
                 }
             }
         }
         undo_move(m);
         if (v > alpha) {
-            *e |= static_cast<uint32_t>(k) << 20;
+            *e |= static_cast<uint32_t>(k) << ImprovedPlaceShift;
             alpha = v;
             best_move = m;
             note_best_move(m, reported_depth(depth), v, v >= beta ? BoundLower : BoundExact);
             store_lower(m, v, depth);
             if (v >= beta) {
                 store_lower(m, beta, depth);
-                for (uint32_t* later = e + 1; *later; later++) *later &= 0xFFFF;
+                for (uint32_t* later = e + 1; *later; later++) *later = static_cast<uint32_t>(entry_move(*later));
                 sort_root_list(list);
                 return beta;
             }
@@ -215,27 +226,27 @@ static int search_multipv_node(int depth) {
 
     int k = 0;
     for (; k < lines && MultiPVList[k]; k++) {
-        const int m = MultiPVList[k] & 0xFFFF;
+        const int m = entry_move(MultiPVList[k]);
         MultiPVList[k] = static_cast<uint32_t>(m);
         report_current_move(m, k + 1);
         do_move(m);
-        const int v = -pv_search(-MateValue, MateValue, depth - 2);
+        const int v = -pv_search(-MateValue, MateValue, depth - OnePly);
         MultiPVList[k] = scored_move(m, v);
         worst = std::min(worst, v);
         undo_move(m);
         insert_upward(k);
-        best_move = MultiPVList[0] & 0xFFFF;
+        best_move = entry_move(MultiPVList[0]);
         root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
         note_best_move(best_move, reported_depth(depth), root->score, BoundExact);
         report_multipv(reported_depth(depth), k, false);
     }
     for (k = lines; MultiPVList[k]; k++) {
-        const int m = MultiPVList[k] & 0xFFFF;
+        const int m = entry_move(MultiPVList[k]);
         MultiPVList[k] = static_cast<uint32_t>(m);
         report_current_move(m, k + 1);
         do_move(m);
-        int v = -scout(-worst, depth - 2, ChildFlags);
-        if (v > worst) v = -pv_search(-MateValue, -worst, depth - 2);
+        int v = -scout(-worst, depth - OnePly, ChildFlags);
+        if (v > worst) v = -pv_search(-MateValue, -worst, depth - OnePly);
         MultiPVList[k] = scored_move(m, v);
         undo_move(m);
         if (v > worst) {
@@ -244,7 +255,7 @@ static int search_multipv_node(int depth) {
             for (int j = k; j > lines - 1; j--) MultiPVList[j] = MultiPVList[j - 1];
             MultiPVList[lines - 1] = entry;
             insert_upward(lines - 1);
-            best_move = MultiPVList[0] & 0xFFFF;
+            best_move = entry_move(MultiPVList[0]);
             root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
             note_best_move(best_move, reported_depth(depth), root->score, BoundExact);
             worst = entry_score(MultiPVList[lines - 1]);
@@ -272,14 +283,14 @@ static void deepen(int helper) {
     best_changed = 0;
     const int depth_limit = search_limits.depth_limit;
     const bool multipv = main_thread && search_limits.multipv > 1;
-    for (int i = 18 + (helper & 1) * 2; i < depth_limit; i += 2) {
+    for (int i = plies(1) + (helper & 1) * OnePly; i < depth_limit; i += OnePly) {
         if (!main_thread && helpers_must_stop()) return;
         clear_records_below_root();
         int v;
         if (multipv) {
             v = search_multipv(i);
             show_multipv_block();
-        } else if (reported_depth(i) < 7) {
+        } else if (reported_depth(i) < AspirationMinPlies) {
             v = search_root(-MateValue, MateValue, i);
             root->score = static_cast<int16_t>(v);
             note_best_move(best_move, reported_depth(i), v, BoundExact);
@@ -298,8 +309,8 @@ static void deepen(int helper) {
                     hi += delta;
                     last_depth = i;
                     delta *= 2;
-                    iteration_time = elapsed_ms();
-                    if (i + 2 < depth_limit) i += 2;  // a fail high goes on one ply deeper
+                    iteration_time = search_elapsed_ms();
+                    if (i + OnePly < depth_limit) i += OnePly;  // a fail high goes on one ply deeper
                     if (main_thread) poll_search(0);
                     clear_records_below_root();
                 } else {
@@ -317,10 +328,10 @@ static void deepen(int helper) {
             prev = v;
             continue;
         }
-        if (reported_depth(i) > 5 && !multipv) report_line(reported_depth(i), MateValue, v);
+        if (reported_depth(i) >= FirstLineDepth && !multipv) report_line(reported_depth(i), MateValue, v);
         last_depth = i;
-        score_dropped = v < prev - 50 ? 1 : 0;
-        iteration_time = elapsed_ms();
+        score_dropped = v < prev - ScoreDropMargin ? 1 : 0;
+        iteration_time = search_elapsed_ms();
         prev = v;
         if (mate_limit_reached(v)) {
             mate_proven = true;
@@ -335,7 +346,7 @@ void helper_search(int index) {
     easy_move = 1;
     compute_attacks();
     build_root_list();
-    best_move = PositionStack[0].moves[0] & 0xFFFF;
+    best_move = entry_move(PositionStack[0].moves[0]);
     if (best_move == 0) return;
     deepen(index);
 }
@@ -381,10 +392,10 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     build_root_list();
     if (search_limits.multipv > 1) {
         std::memset(MultiPVList, 0, sizeof MultiPVList);
-        for (int i = 0; root->moves[i] && i < MultiPVListSize - 1; i++) MultiPVList[i] = root->moves[i] & 0xFFFF;
+        for (int i = 0; root->moves[i] && i < MultiPVListSize - 1; i++) MultiPVList[i] = static_cast<uint32_t>(entry_move(root->moves[i]));
     }
 
-    best_move = root->moves[0] & 0xFFFF;
+    best_move = entry_move(root->moves[0]);
     if (best_move == 0) {
         // Checkmate or stalemate at the root: "bestmove 0000", once the
         // interface asks for it when the search is infinite.
@@ -411,37 +422,26 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     if (!search_untimed) {
         if (root->moves[1] == 0) {
             // A single legal move: a one-ply search for its score, then play it.
-            const int v = search_root(-MateValue, MateValue, 18);
+            const int v = search_root(-MateValue, MateValue, plies(1));
             root->score = static_cast<int16_t>(v);
-            last_depth = 128;
-            report_line(6, MateValue, v);
+            last_depth = NoLastDepth;
+            report_line(FirstLineDepth, MateValue, v);
             report_best_move();
             return;
         }
-        if (last_depth < 128 && !search_limits.fixed_time && search_limits.searchmove_count == 0) {
-            // The previous search may already have answered this position.
+        if (previous_search_may_answer()) {
+            // The previous search may already have answered this position: its
+            // exact score in PVHash, deep enough for the time this move has.
             const PvSlot* const window = pv_window(root->key);
             const uint32_t check = static_cast<uint32_t>(root->key);
-            for (int i = 0; i < 4; i++) {
+            for (int i = 0; i < HashBucketSize; i++) {
                 const PvEntry e = read_entry(window[i]);
                 if (e.check != check) continue;
-                const int d = e.depth;
-                if (d >= last_depth - 8) {
-                    const int soft_limit = search_limits.soft_limit;
-                    int64_t budget = easy_move ? int64_t(soft_limit) * 4 / 12 : soft_limit;
-                    int f = d;
-                    while (f < last_depth - 1) {
-                        f += 2;
-                        budget *= 2;
-                    }
-                    if (f < last_depth) budget = budget * 7 / 5;
-                    if (budget < iteration_time) {
-                        iteration_time = 0;
-                        last_depth = 128;
-                        report_line(reported_depth(d), MateValue, e.value);
-                        report_best_move();
-                        return;
-                    }
+                if (previous_search_answers(e.depth)) {
+                    forget_previous_search();
+                    report_line(reported_depth(e.depth), MateValue, e.value);
+                    report_best_move();
+                    return;
                 }
                 break;
             }
@@ -460,26 +460,22 @@ void clear_search_tables() {
     clear_hash();
     std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     std::memset(PawnHash, 0, sizeof PawnHash);
-    for (auto& row : History)
-        for (uint16_t& h : row) h = 1;
+    reset_history(History);
     clear_helper_tables(true);
     // The killers and the evaluation caches of the records.
     for (PositionRecord* r = PositionStack + 1; r < PositionStack + StackSize; r++) std::memset(r, 0, sizeof *r);
     PositionStack[0].killer[0] = PositionStack[0].killer[1] = 0;
     PositionStack[0].eval_key = 0;
     hash_date = 1;
-    iteration_time = 0;
-    last_depth = 128;
+    forget_previous_search();
 }
 
 void new_game() {
     clear_hash();
-    for (auto& row : History)
-        for (uint16_t& h : row) h = 1;
+    reset_history(History);
     clear_helper_tables(false);
     setup_position(StartFen);
     search_stop = 0;
     search_untimed = 1;
-    iteration_time = 0;
-    last_depth = 128;
+    forget_previous_search();
 }

@@ -1,8 +1,9 @@
 // The zero-window search: every node off the principal variation only has to
 // tell whether its score reaches beta.  Internal iterative deepening,
 // razoring and static pruning, the null move with its threat square, singular
-// extension, futility mode, late-move pruning and reductions, killers and the
-// quiet-move history.
+// extension, futility mode, late-move pruning and reductions, and at a cutoff
+// the killers and the quiet-move history.  The evasion node (in check) and
+// the search without an excluded move (the singular test).
 #include <algorithm>
 
 #include "board/board.h"
@@ -10,18 +11,32 @@
 #include "movegen/movegen.h"
 #include "search/search.h"
 
-THREAD_LOCAL uint16_t History[16][64];
-THREAD_LOCAL uint64_t poll_nodes;
-
 namespace {
 
-constexpr int IIDMinDepth = 25;  // internal iterative deepening above 24
-constexpr int IIDReduction = 8;
+// Internal iterative deepening: from four plies on, a node whose hash move
+// is missing, shallow or below beta by IIDMargin first searches two plies
+// less, at beta and (failing that) at beta - IIDMargin.
+constexpr int IIDReduction = 4 * OnePly;
 constexpr int IIDMargin = 15;
-constexpr int NullReduction = 8;
-constexpr int SingularMinDepth = 32;
-constexpr int SingularMargin = 15;
-constexpr int SingularDoubleMargin = 30;
+// Static pruning, razoring and futility, by the half plies left above
+// quiescence: the margin of the first tier grows by 16 a half ply, those of
+// the futile captures of pawns and of minor pieces by 32 and 48.
+constexpr int FutilityMargin = 50;
+constexpr int FutilityMarginPerHalfPly = 16;
+constexpr int DropPawnsMarginPerHalfPly = 32;
+constexpr int DropMinorsMarginPerHalfPly = 48;
+// Null move: tried when the static score beats beta by NullMargin (or
+// reaches it, from four plies on); the reply searches four plies less.
+constexpr int NullMargin = 5;
+constexpr int NullReduction = 4 * OnePly;
+// The singular test searches half the node's depth above two plies less, at
+// most seven plies less.
+constexpr int SingularMaxReduction = 7 * OnePly;
+// Late moves: the quiet moves after the first LateMoveStart may be pruned
+// (below three plies, after more of them the deeper the node) or reduced
+// (from three plies on, by the logarithm of their number, less near ten
+// plies).
+constexpr int LateMoveStart = 3;
 
 inline bool normal_bound(int beta) { return beta >= -MateBound && beta <= MateBound; }
 
@@ -29,9 +44,17 @@ inline bool touches(int move, Bitboard set) { return ((bit(move_from(move)) | bi
 
 inline int floor_log2(int n) { return 31 - __builtin_clz(static_cast<unsigned>(n)); }
 
-inline void history_add(uint16_t& e, int amount) {
-    if ((e & 0xFF) == 255) e = static_cast<uint16_t>((e >> 1) & 0x7F7F);
-    e = static_cast<uint16_t>(e + amount);
+// The half plies a node has left above quiescence.
+inline int above_quiescence(int depth) { return std::max(0, depth - QuiescenceDepth); }
+
+inline int singular_depth(int depth) { return depth - std::min((depth - 4 * OnePly) / 2, SingularMaxReduction); }
+
+// Quiet moves searched before late-move pruning starts.
+inline int late_move_count(int depth) { return std::max(LateMoveStart, depth - QuiescenceDepth + OnePly); }
+
+inline int late_move_reduction(int depth, int moves) {
+    const int lg = floor_log2(moves);
+    return depth <= plies(10) ? std::max(OnePly, std::min(plies(10) - depth, lg)) : lg;
 }
 
 // Any piece besides pawns and kings on the board.  The masked index of an
@@ -48,8 +71,9 @@ inline int child_search(int beta, int depth, int flags) {
 }
 
 // A cutoff: the bound goes into Hash; a quiet move becomes a killer and gets a
-// cutoff in the history, and the quiet moves tried before it get a try.
-int fail_high(int move, int beta, int depth, bool from_hash_move) {
+// cutoff in the history, and the quiet moves tried before it (from the
+// picker, none for the hash move) get a try.
+int fail_high(int move, int beta, int depth, MoveRange tried_before = {nullptr, nullptr}) {
     PositionRecord* const r = current_record;
     store_lower(move, beta, depth);
     r->move = static_cast<uint16_t>(move);
@@ -58,13 +82,11 @@ int fail_high(int move, int beta, int depth, bool from_hash_move) {
         r->killer[1] = r->killer[0];
         r->killer[0] = static_cast<uint16_t>(move);
     }
-    history_add(History[Board.square[move_from(move)]][move_to(move)], 0x0101);
-    if (!from_hash_move && r->stage == StageQuiets) {
-        for (const uint32_t* p = r->picker_cur; p < r->picker_pos - 1; p++) {
-            const int tried = *p & 0xFFFF;
-            if (tried == move) break;
-            history_add(History[Board.square[move_from(tried)]][move_to(tried)], 1);
-        }
+    history_add(History[Board.square[move_from(move)]][move_to(move)], HistoryCutoff);
+    for (const uint32_t* p = tried_before.begin; p < tried_before.end; p++) {
+        const int tried = entry_move(*p);
+        if (tried == move) break;
+        history_add(History[Board.square[move_from(tried)]][move_to(tried)], HistoryTry);
     }
     return beta;
 }
@@ -72,160 +94,177 @@ int fail_high(int move, int beta, int depth, bool from_hash_move) {
 }  // namespace
 
 static int scout_node(int beta, int depth, int flags) {
+    // Input poll, every poll_interval moves.
     if (node_count > poll_nodes + poll_interval) {
         poll_nodes = node_count;
         poll_search(1);
     }
+
+    // Entry checks: the ply limit, mate distance, draws by rule.
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
 
+    // Hash probe: a stored bound may decide the node; otherwise it may bring a
+    // better move than the caller's.
     PositionRecord* const r = current_record;
-    HashHit hit = {flags & 0xFFFF, 0, -MateValue};
+    HashHit hit = {flags_move(flags), 0, -MateValue};
     r->move = static_cast<uint16_t>(hit.move);
-    if (((flags & ProbeHash) || depth > 24) && cut_probe(beta, depth, true, &result, &hit)) return result;
+    if (((flags & ProbeHash) || depth > plies(4)) && cut_probe(beta, depth, true, &result, &hit)) return result;
+
+    // Evaluation, and the position where the side to move could take the king.
     if (flags & Evaluate) evaluate();
     const bool normal = normal_bound(beta);
     if (side_attacks_king()) return IllegalValue;
 
-    int h = hit.move, hd = hit.low_depth, hv = hit.low;
+    int hash_move = hit.move, hash_depth = hit.low_depth, hash_value = hit.low;
 
-    // Internal iterative deepening: find a hash move by a shallower search.
-    if (depth >= IIDMinDepth && (h == 0 || hd < depth - 12 || hv < beta - IIDMargin)) {
-        int v = scout(beta, depth - IIDReduction, h + ProbeHash);
+    // Internal iterative deepening: a hash move from a shallower search.
+    if (depth > plies(4) &&
+        (hash_move == 0 || hash_depth < depth - HashDepthLag || hash_value < beta - IIDMargin)) {
+        const int iid_depth = depth - IIDReduction;
+        int v = scout(beta, iid_depth, flags_with_move(ProbeHash, hash_move));
         if (v >= beta) {
-            h = r->move;
-            hv = beta;
-            hd = depth - IIDReduction;
+            hash_move = r->move;
+            hash_value = beta;
+            hash_depth = iid_depth;
         } else if (normal) {
-            v = scout(beta - IIDMargin, depth - IIDReduction, h + ProbeHash);
+            v = scout(beta - IIDMargin, iid_depth, flags_with_move(ProbeHash, hash_move));
             if (v >= beta - IIDMargin) {
-                h = r->move;
-                hv = beta - IIDMargin;
-                hd = depth - IIDReduction;
+                hash_move = r->move;
+                hash_value = beta - IIDMargin;
+                hash_depth = iid_depth;
             }
         }
     }
 
-    if (side_in_check()) return scout_evasion(beta, depth, h);
+    // In check: every evasion, at full depth.
+    if (side_in_check()) return scout_evasion(beta, depth, flags_with_move(NoFlags, hash_move));
 
-    const int s = r->score;
-    const int o = std::max(0, depth - 16);
-    const int margin = 16 * o + 50;
+    const int static_score = r->score;
+    const int above = above_quiescence(depth);
+    const int margin = FutilityMargin + FutilityMarginPerHalfPly * above;
 
-    // Razoring into quiescence and static pruning.
+    // Razoring into quiescence at one ply, and static pruning up to three.
     if (normal) {
-        if (depth <= 18) {
-            if (s + margin < beta) return q_search(beta, 18, h + ProbeHash);
-            if (s >= beta + margin) return beta;
-        } else if (depth <= 22) {
-            if (s >= beta + 2 * margin) return beta;
+        if (depth <= plies(1)) {
+            if (static_score + margin < beta) return q_search(beta, plies(1), flags_with_move(ProbeHash, hash_move));
+            if (static_score >= beta + margin) return beta;
+        } else if (depth <= plies(3)) {
+            if (static_score >= beta + 2 * margin) return beta;
         }
     }
 
     // Null move: not with a mate-range beta, not twice in a row, not when only
-    // pawns and kings are left.
+    // pawns and kings are left.  The capture that refutes it names the threat.
     Bitboard threat = 0;
-    if ((s > beta + 5 || ((s >= beta || hv >= beta) && depth > 24)) && normal && !(flags & NoNull) &&
-        has_pieces(r->material)) {
+    if ((static_score > beta + NullMargin || ((static_score >= beta || hash_value >= beta) && depth > plies(4))) &&
+        normal && !(flags & NoNull) && has_pieces(r->material)) {
         do_null();
-        const int nd = depth - NullReduction;
-        const int v = nd > QuiescenceDepth ? -scout(1 - beta, nd, ProbeHash | Evaluate | NoNull)
-                                           : -q_search(1 - beta, nd, ProbeHash | Evaluate | NoNull);
+        const int v = child_search(beta, depth - NullReduction, ProbeHash | Evaluate | NoNull);
         undo_null();
         if (v >= beta) {
             store_lower(0, beta, depth);
             return beta;
         }
-        const int m = (r + 1)->move;
-        if (m != 0 && captures_piece(m)) threat = bit(move_to(m));
+        const int refutation = (r + 1)->move;
+        if (refutation != 0 && captures_piece(refutation)) threat = bit(move_to(refutation));
     }
 
+    // Extensions by half a ply for a move of or to a passed pawn, by one or two
+    // halves for a singular hash move.
     const Bitboard passed = r->passed;
-    const int ext_h = touches(h, passed) ? 1 : 0;
+    const int hash_move_extension = touches(hash_move, passed) ? 1 : 0;
 
-    // Singular extension of the hash move.
-    int sv = 0;
-    if (depth >= SingularMinDepth && h != 0 && hd >= depth - 12 && is_legal(h) && hv > -30000 && normal) {
-        const int sd = depth - std::min((depth - 8) / 2, 14);
-        if (ext_h) {
-            sv = exclude_search(hv - SingularDoubleMargin, sd, h) < hv - SingularDoubleMargin ? 2 : 0;
-        } else if (exclude_search(hv - SingularMargin, sd, h) >= hv - SingularMargin) {
-            sv = 0;
+    // Singular extension of the hash move: the other moves searched without it.
+    int singular_extension = 0;
+    if (depth >= plies(8) && hash_move != 0 && hash_depth >= depth - HashDepthLag && is_legal(hash_move) &&
+        hash_value > -MateScore && normal) {
+        const int test_depth = singular_depth(depth);
+        const int bound = hash_value - SingularMargin, double_bound = hash_value - SingularDoubleMargin;
+        if (hash_move_extension) {
+            singular_extension = exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 0;
+        } else if (exclude_search(bound, test_depth, hash_move) >= bound) {
+            singular_extension = 0;
         } else {
-            sv = exclude_search(hv - SingularDoubleMargin, sd, h) < hv - SingularDoubleMargin ? 2 : 1;
+            singular_extension = exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 1;
         }
     }
 
-    int n = 0;
-    if (h != 0) {
-        if (is_legal(h)) {
-            const int nd = depth - 2 + std::max(ext_h, sv);
-            do_move(h);
-            n = 1;
-            const int v = child_search(beta, nd, ChildFlags);
-            if (v < -MateValue) n = 0;
-            undo_move(h);
-            if (v >= beta) return fail_high(h, beta, depth, true);
+    // The hash move, when it is legal here.
+    int moves_searched = 0;
+    if (hash_move != 0) {
+        if (is_legal(hash_move)) {
+            const int child_depth = depth - OnePly + std::max(hash_move_extension, singular_extension);
+            do_move(hash_move);
+            moves_searched = 1;
+            const int v = child_search(beta, child_depth, ChildFlags);
+            if (v < -MateValue) moves_searched = 0;
+            undo_move(hash_move);
+            if (v >= beta) return fail_high(hash_move, beta, depth);
         } else {
             r->move = 0;
         }
     }
 
-    // Futility: a node far below beta searches only captures and checks.
-    r->stage = StageGenCaptures;
+    // Futility: a node far below beta searches only captures and checks, the
+    // further below, the fewer captures.
     bool futile = false;
-    if (normal && depth <= 28 && s + margin < beta) {
+    Bitboard targets = 0;
+    if (normal && depth <= plies(6) && static_score + margin < beta) {
         futile = true;
-        r->stage = StageGenTargets;
         const int e = r->turn ^ 1;
-        r->capture_targets = Board.bb[e];
-        if (depth <= 22 && s + 32 * o + 250 < beta) {
-            r->capture_targets &= ~Board.bb[e | 2];
-            if (depth <= 18 && s + 48 * o + 450 < beta)
-                r->capture_targets &= ~(Board.bb[e | 4] | Board.bb[e | 6] | Board.bb[e | 8]);
+        targets = Board.bb[e];
+        if (depth <= plies(3) && static_score + DropPawnsMargin + DropPawnsMarginPerHalfPly * above < beta) {
+            targets &= ~Board.bb[e | WhitePawn];
+            if (depth <= plies(1) && static_score + DropMinorsMargin + DropMinorsMarginPerHalfPly * above < beta)
+                targets &= ~(Board.bb[e | WhiteKnight] | Board.bb[e | WhiteLightBishop] | Board.bb[e | WhiteDarkBishop]);
         }
     }
 
-    for (int m; (m = next_move());) {
-        if (m == h) continue;
-        n++;
-        const int ext = touches(m, passed) ? 1 : 0;
-        const int chk = gives_check(m);
-        // Late-move pruning of quiet moves.
-        if (depth <= 22 && n > std::max(3, depth - 14) && r->stage == StageQuiets && !ext && !chk &&
+    // The other moves, in the picker's order.
+    MovePicker picker = start_picker(futile ? PickFutility : PickMain, targets);
+    for (int m; (m = next_move(picker));) {
+        if (m == hash_move) continue;
+        moves_searched++;
+        const int extension = touches(m, passed) ? 1 : 0;
+        const int check = gives_check(m);
+        const bool quiet = picking_quiets(picker);
+
+        // Late-move pruning of quiet moves, below three plies.
+        if (depth <= plies(3) && moves_searched > late_move_count(depth) && quiet && !extension && !check &&
             !answers_threat(m, threat))
             continue;
-        const int g = depth - 2;
-        int hdepth = g + ext;
+
+        // Late-move reduction of quiet moves, from three plies on; a reduced
+        // move that reaches beta is searched again at the full depth, its
+        // refutation first.
+        const int full_depth = depth - OnePly;
+        int child_depth = full_depth + extension;
         do_move(m);
-        // Late-move reduction.
-        if (depth >= 22 && r->stage == StageQuiets && !ext && !chk && n > 3) {
-            const int lg = floor_log2(n);
-            const int reduction = depth <= 36 ? std::max(2, std::min(36 - depth, lg)) : lg;
-            hdepth = depth - 2 - reduction;
-        }
-        int v = child_search(beta, hdepth, ChildFlags);
-        if (v >= beta && hdepth < g) {
-            const int first = current_record->move;  // the reduced child's refutation, tried first
-            v = g > QuiescenceDepth
-                    ? -scout(1 - beta, g, first | CheckDraw | Evaluate | (g > 24 ? ProbeHash : 0))
-                    : -q_search(1 - beta, g, first | CheckDraw | Evaluate);
+        if (depth >= plies(3) && quiet && !extension && !check && moves_searched > LateMoveStart)
+            child_depth = full_depth - late_move_reduction(depth, moves_searched);
+        int v = child_search(beta, child_depth, ChildFlags);
+        if (v >= beta && child_depth < full_depth) {
+            const int refutation = current_record->move;
+            v = child_search(beta, full_depth,
+                             flags_with_move(CheckDraw | Evaluate | (full_depth > plies(4) ? ProbeHash : 0), refutation));
         }
         undo_move(m);
-        if (v >= beta) return fail_high(m, beta, depth, false);
-        if (v < -MateValue) n--;
+        if (v >= beta) return fail_high(m, beta, depth, quiets_before_last(picker));
+        if (v < -MateValue) moves_searched--;
     }
 
-    if (n > 0 || futile) {
+    // Store the upper bound.  A node without a legal move, not in check, is a
+    // stalemate, worth 0.
+    if (moves_searched > 0 || futile) {
         store_upper(beta - 1, depth);
         return beta - 1;
     }
-    // No legal move and not in check: stalemate, worth 0.
     if (beta > 0) {
         store_upper(beta - 1, depth);
         return beta - 1;
     }
-    return fail_high(0, beta, depth, false);
+    return fail_high(0, beta, depth);
 }
 
 int scout(int beta, int depth, int flags) {
@@ -237,7 +276,7 @@ static int scout_evasion_node(int beta, int depth, int flags) {
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
     PositionRecord* const r = current_record;
-    HashHit hit = {flags & 0xFFFF, 0, -MateValue};
+    HashHit hit = {flags_move(flags), 0, -MateValue};
     r->move = static_cast<uint16_t>(hit.move);
     if ((flags & ProbeHash) && cut_probe(beta, depth, true, &result, &hit)) return result;
     if (flags & Evaluate) compute_attacks();
@@ -247,8 +286,8 @@ static int scout_evasion_node(int beta, int depth, int flags) {
     const int h = r->move;
     const auto child = [=] { return child_search(beta, depth, ChildFlags); };
     if (hash_move_cuts(h, beta, depth, child)) return beta;
-    gen_evasions(r->moves);
-    if (list_cuts(r->moves, h, beta, depth, skip_none, child)) return beta;
+    ListPicker picker = start_evasion_picker();
+    if (picker_cuts(picker, h, beta, depth, skip_none, child)) return beta;
     store_upper(beta - 1, depth);
     return beta - 1;
 }
@@ -259,8 +298,8 @@ int scout_evasion(int beta, int depth, int flags) {
 }
 
 static int exclude_search_node(int beta, int depth, int excluded) {
-    current_record->stage = side_in_check() ? StageGenEvasions : StageGenCaptures;
-    for (int m; (m = next_move());) {
+    MovePicker picker = start_picker(side_in_check() ? PickEvasions : PickMain);
+    for (int m; (m = next_move(picker));) {
         if (m == excluded) continue;
         do_move(m);
         const int v = child_search(beta, depth, ChildFlags);
@@ -273,49 +312,4 @@ static int exclude_search_node(int beta, int depth, int excluded) {
 int exclude_search(int beta, int depth, int excluded) {
     TRACE_ENTER("exclude_search", depth, beta - 1, beta, trace_move(excluded));
     return TRACE_LEAVE("exclude_search", exclude_search_node(beta, depth, excluded));
-}
-
-int gives_check(int move) {
-    const int from = move_from(move), to = move_to(move);
-    const int turn = current_record->turn;
-    const int k = king_square(turn ^ 1);
-    const int piece = Board.square[from];
-    const Bitboard occ = occupancy();
-    const Bitboard king = bit(k);
-
-    if (piece < 4) {
-        if (PawnAttacks[turn][to] & king) return 1;
-    } else if (piece < 6) {
-        if (KnightAttacks[to] & king) return 1;
-    } else if (piece < 14) {
-        const Bitboard rays = piece < 10 ? BishopRays[to] : piece < 12 ? RookRays[to] : QueenRays[to];
-        if ((rays & king) && !(Between[to][k] & occ)) return 1;
-    }
-
-    // Discovered check by an own slider behind the origin.
-    const Bitboard between = Between[k][from];
-    if (between && !(between & occ)) {
-        const Bitboard sliders = Board.bb[turn | 6] | Board.bb[turn | 8] | Board.bb[turn | 10] | Board.bb[turn | 12];
-        for (Bitboard b = sliders & LineThrough[k][from]; b;) {
-            const int s = pop_lsb(b);
-            if (current_record->slider_att[s] & bit(from)) return 1;
-        }
-    }
-    return 0;
-}
-
-int answers_threat(int move, Bitboard threat) {
-    if (!threat) return 0;
-    const int t = lsb(threat);
-    const int from = move_from(move), to = move_to(move);
-    if (from == t) return 1;
-    const int piece = Board.square[from];
-    if (piece >= WhiteKing) return 0;
-    if (piece < 4) return (PawnAttacks[piece & 1][to] & threat) ? 1 : 0;
-    if (piece < 6) return (KnightAttacks[to] & threat) ? 1 : 0;
-    const Bitboard between = Between[t][to];
-    if (!between) return 0;
-    const bool on_line = piece < 10 ? (between & BishopRays[t]) != 0 : piece < 12 ? (between & RookRays[t]) != 0 : true;
-    if (on_line && !(current_record->slider_att[from] & threat) && !(between & occupancy())) return 1;
-    return 0;
 }

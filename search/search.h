@@ -15,20 +15,59 @@
 // Search conventions
 // ---------------------------------------------------------------------------
 
-// Depth is counted in half plies; above 16 is full width, 16 or less quiescence.
+// Depth is counted in half plies above the quiescence depth: a node of depth
+// plies(n) searches n plies at full width before quiescence begins, and
+// quiescence counts its own steps down from QuiescenceDepth to 1.  Depths
+// between are reached by the half-ply extensions and reductions.
 constexpr int OnePly = 2;
 constexpr int QuiescenceDepth = 16;
+constexpr int plies(int n) { return QuiescenceDepth + OnePly * n; }
+
+// Scores, from the side to move's view.  A side mated at ply p scores
+// p - MateValue, so that a mate in n moves from the root scores
+// MateValue + 1 - 2n.  IllegalValue, beyond every score, answers a position
+// whose side to move could take the king.  A score above MateScore (below
+// -MateScore) is a mate; a window bound beyond MateBound is a mate bound.
 constexpr int MateValue = 32760;
 constexpr int IllegalValue = 32761;
-constexpr int MateBound = 29999;  // window bounds beyond this are mate bounds
+constexpr int MateBound = 29999;
+constexpr int MateScore = MateBound + 1;
+// The moves to the mate of a winning mate score (above MateScore): 1 for a
+// mate in one.
+constexpr int mate_moves(int score) { return (MateValue + 1 - score) / 2; }
+static_assert(mate_moves(MateValue - 1) == 1 && mate_moves(MateValue - 3) == 2, "a mate in n scores MateValue + 1 - 2n");
 
-// Flag bits of the third argument of the zero-window searches; the low 16 bits
-// carry a move to try first.
-constexpr int ProbeHash = 0x10000;
-constexpr int CheckDraw = 0x20000;
-constexpr int Evaluate = 0x40000;
-constexpr int NoNull = 0x80000;
+// The third argument of the zero-window searches: flag bits, and in its low
+// 16 bits a move to try first (0 for none).  Calls pack it with
+// flags_with_move and nodes unpack it with flags_move.
+constexpr int ProbeHash = 0x10000;  // probe Hash for a cutoff and a better move
+constexpr int CheckDraw = 0x20000;  // test mate distance, the fifty-move rule and repetition
+constexpr int Evaluate = 0x40000;   // the node evaluates (else the caller has)
+constexpr int NoNull = 0x80000;     // no null move (the move before was one)
 constexpr int ChildFlags = ProbeHash | CheckDraw | Evaluate;
+constexpr int NoFlags = 0;
+constexpr int FlagsMoveMask = 0xFFFF;
+constexpr int flags_with_move(int flags, int move) { return flags | move; }
+constexpr int flags_move(int flags) { return flags & FlagsMoveMask; }
+static_assert((ChildFlags & FlagsMoveMask) == 0 && (NoNull & FlagsMoveMask) == 0, "flag bits lie above the move");
+
+// The margins and reductions that more than one searcher uses.
+//
+// Singular extension: the hash move is singular when every other move fails
+// below its bound less SingularMargin, doubly so (a whole ply) below
+// SingularDoubleMargin.
+constexpr int SingularMargin = 15;
+constexpr int SingularDoubleMargin = 30;
+// A hash bound at most this much shallower than the node is deep enough for
+// the singular test (and spares the zero-window node its internal deepening).
+constexpr int HashDepthLag = 6 * OnePly;
+// Material margins of the futile captures: a capture of a pawn cannot lift
+// a static score this far below the bound, nor one of a minor piece or a rook
+// the next ones (quiescence uses them as they are, the zero-window search
+// grows them with the depth left).
+constexpr int DropPawnsMargin = 250;
+constexpr int DropMinorsMargin = 450;
+constexpr int DropRooksMargin = 650;
 
 // ---------------------------------------------------------------------------
 // Transposition tables
@@ -181,8 +220,14 @@ extern int32_t hash_size;
 extern int32_t hash_mask;
 extern uint32_t hash_date;
 extern PvSlot PVHash[PVHashSize + 3];
+// Entries of a position in Hash (a bucket) and in PVHash (a window).
+constexpr int HashBucketSize = 4;
 
-constexpr int PVLineSize = 65;
+// The walk of a principal variation writes at most PVWalkMoves moves into
+// PVLine (one fewer after a root move placed in front of them); pv_capacity
+// is the limit of the next walk.
+constexpr int PVWalkMoves = 64;
+constexpr int PVLineSize = PVWalkMoves + 1;
 extern uint16_t PVLine[PVLineSize];
 extern int pv_capacity;
 extern int pv_count;
@@ -214,7 +259,8 @@ void store_lower(int move, int value, int depth);
 void store_upper(int value, int depth);
 void store_pv(int move, int value, int depth);
 // Appends the principal variation of the current position to PVLine, from
-// both tables; write_back puts the PVHash entries it meets into Hash.
+// both tables; write_back puts the PVHash entries it meets into Hash
+// (search/pv_walk.cpp).
 void walk_pv(bool write_back = true);
 // Per mille of the first thousand Hash entries written in this search.
 int hash_permille();
@@ -236,6 +282,25 @@ void free_hash();
 // Move picker
 // ---------------------------------------------------------------------------
 
+// A picker hands out the moves of a node one at a time, best first within
+// each stage, and 0 at the end.  A node starts it in a mode and asks for the
+// next move; after a cutoff it asks for the quiet moves tried before it.  The
+// picker's lists are the node's record's move list; its state is the picker
+// object, which lives in the node's frame.
+//
+// MovePicker, staged (search/picker.cpp), for the full-width nodes.  Modes:
+// the main search (captures that do not lose material, the killers, the
+// quiet moves by history, the losing captures), evasions (every move out of
+// check), and futility (the captures of chosen target pieces, then every
+// checking move that is not such a capture).
+//
+// ListPicker, inline, for the nodes that hand out whole generated lists
+// (quiescence and the evasion nodes): modes quiescence (the captures of
+// chosen target pieces, then, when asked for, the checking moves that are
+// not such captures) and evasions.  Inline, its state stays in registers:
+// through the staged picker those nodes would cost 2% more instructions.
+enum PickerMode : int { PickMain, PickEvasions, PickFutility };
+
 enum Stage : int {
     StageGenCaptures = 0,
     StageGoodCaptures = 1,
@@ -253,7 +318,37 @@ enum Stage : int {
     StageChecks = 13,
 };
 
-int next_move();
+struct MovePicker {
+    int stage;         // the next stage to run (the stage of the move last handed out)
+    uint32_t* quiets;  // main mode: where the bad captures end and the quiet moves start
+    uint32_t* next;    // the entry to hand out next
+    Bitboard targets;  // futility mode: the pieces whose captures come first
+};
+
+// The moves of a list entry range [begin, end).
+struct MoveRange {
+    const uint32_t* begin;
+    const uint32_t* end;
+};
+
+// A picker for the current node; `targets` only in futility mode.
+inline MovePicker start_picker(PickerMode mode, Bitboard targets = 0) {
+    constexpr int FirstStage[] = {StageGenCaptures, StageGenEvasions, StageGenTargets};
+    MovePicker p;
+    p.stage = FirstStage[mode];
+    p.targets = targets;
+    return p;
+}
+int next_move(MovePicker& picker);
+// The move last handed out is one of the quiet moves ordered by history (not
+// a killer).
+inline bool picking_quiets(const MovePicker& picker) { return picker.stage == StageQuiets; }
+// The quiet moves handed out before the last one, when that one is a quiet
+// move ordered by history; none otherwise.
+inline MoveRange quiets_before_last(const MovePicker& picker) {
+    if (!picking_quiets(picker)) return {nullptr, nullptr};
+    return {picker.quiets, picker.next - 1};
+}
 
 // Selection used by every handing-out stage: swaps the greatest entry from
 // *pos onward to *pos, advances pos and returns its move; 0 at the end.
@@ -267,8 +362,36 @@ inline int pick_best(uint32_t*& pos) {
             *q = t;
         }
     pos = p + 1;
-    return *p & 0xFFFF;
+    return entry_move(*p);
 }
+
+struct ListPicker {
+    uint32_t* next;      // the entry to hand out next
+    Bitboard targets;    // the pieces whose captures come first
+    bool checks_follow;  // the checking moves come after the captures
+    bool checks;         // handing out the checking moves
+};
+inline ListPicker start_quiescence_picker(Bitboard targets, bool checks) {
+    PositionRecord* const r = current_record;
+    gen_captures(targets, r->moves);
+    return {r->moves, targets, checks, false};
+}
+inline ListPicker start_evasion_picker() {
+    gen_evasions(current_record->moves);
+    return {current_record->moves, 0, false, false};
+}
+inline int next_move(ListPicker& picker) {
+    if (const int m = pick_best(picker.next)) return m;
+    if (!picker.checks_follow) return 0;
+    PositionRecord* const r = current_record;
+    gen_checks(Board.bb[r->turn ^ 1] ^ picker.targets, r->moves);
+    picker.next = r->moves;
+    picker.checks_follow = false;
+    picker.checks = true;
+    return pick_best(picker.next);
+}
+// The move last handed out is a checking move.
+inline bool picking_checks(const ListPicker& picker) { return picker.checks; }
 
 // ---------------------------------------------------------------------------
 // Node trace (a build with BRISEL_TRACE writes a line to standard error at
@@ -295,7 +418,21 @@ const char* trace_move(int move);
 // Searchers
 // ---------------------------------------------------------------------------
 
+// The quiet-move history (search/history.cpp): cutoffs in the high byte,
+// tries in the low one; both halve when the tries reach 255.  A cutoff adds
+// HistoryCutoff to the move's entry, every quiet move tried before it
+// HistoryTry.
 extern THREAD_LOCAL uint16_t History[16][64];
+constexpr int HistoryCutoff = 0x0101;
+constexpr int HistoryTry = 1;
+inline void history_add(uint16_t& entry, int amount) {
+    if ((entry & 0xFF) == 255) entry = static_cast<uint16_t>((entry >> 1) & 0x7F7F);
+    entry = static_cast<uint16_t>(entry + amount);
+}
+// Every entry 1: one try, no cutoff (a new game).
+void reset_history(uint16_t (*history)[64]);
+
+// The node count at the last poll of the tree (search/control.cpp).
 extern THREAD_LOCAL uint64_t poll_nodes;
 
 int q_search(int beta, int depth, int flags);
@@ -305,6 +442,9 @@ int pv_q_search(int alpha, int beta, int depth);
 int scout(int beta, int depth, int flags);
 int scout_evasion(int beta, int depth, int flags);
 int exclude_search(int beta, int depth, int excluded);
+// search/move_tests.cpp: 1 when the move gives check (directly or by
+// discovery); 1 when it answers the threat, a capture on the threat's square,
+// by moving the threatened piece away or by coming to defend its square.
 int gives_check(int move);
 int answers_threat(int move, Bitboard threat);
 
@@ -316,8 +456,26 @@ inline bool side_attacks_king() {
     return (current_record->att[current_record->turn] & Board.bb[(current_record->turn ^ 1) | 14]) != 0;
 }
 inline bool side_in_check() { return (current_record->att[current_record->turn ^ 1] & Board.bb[current_record->turn | 14]) != 0; }
-// The fifty-move rule (counter above 100) or a repetition within the counter.
-bool is_draw_by_rule();
+// The draws by rule (search/draw.cpp).  The search takes a position whose
+// counter of reversible plies has passed FiftyMovePlies for a draw (so that a
+// mate given on the hundredth ply still counts), and one that repeats a
+// position within the counter; a shown line ends with the move that brings
+// the counter to FiftyMovePlies or repeats.
+constexpr int FiftyMovePlies = 100;
+inline bool is_draw_by_rule() {
+    const int fifty = current_record->fifty;
+    if (fifty > FiftyMovePlies) return true;
+    if (fifty >= 4) {
+        const uint64_t key = current_record->key;
+        for (int d = 4; d <= fifty && history_count - d >= 0; d += 2)
+            if (KeyHistory[history_count - d] == key) return true;
+    }
+    return false;
+}
+// The repetition test of the principal-variation walk, narrower than the
+// search's: only a counter above 4, and not the position exactly `counter`
+// plies back.
+bool line_repeats();
 
 // Entry checks of a zero-window node: the ply limit always; mate distance,
 // the fifty-move rule and repetition when CheckDraw is set.  True when they
@@ -356,13 +514,13 @@ inline bool hash_move_cuts(int hash_move, int beta, int depth, Child child) {
     return false;
 }
 
-// Then a generated list, best score first, passing over the hash move and the
+// Then the quiescence picker's moves, passing over the hash move and the
 // moves `skip` rejects; the first move that reaches beta is stored as the
 // lower bound and becomes the node's move.
 template <typename Skip, typename Child>
-inline bool list_cuts(uint32_t* list, int hash_move, int beta, int depth, Skip skip, Child child) {
-    for (uint32_t* pos = list;;) {
-        const int m = pick_best(pos);
+inline bool picker_cuts(ListPicker& picker, int hash_move, int beta, int depth, Skip skip, Child child) {
+    for (;;) {
+        const int m = next_move(picker);
         if (!m) return false;
         if (m == hash_move || skip(m)) continue;
         do_move(m);
@@ -501,9 +659,20 @@ bool stopped_by_limit();
 constexpr uint64_t PollInterval = 16384;
 constexpr uint64_t NodeLimitPollInterval = 256;
 extern uint64_t poll_interval;
+// The time the running (or the last) search has taken since its go command, ms.
+int search_elapsed_ms();
 // The time test that ponderhit makes with the time the search has used:
 // true when the move should be played at once.
 bool ponderhit_ends_search();
+// The answer the previous search may already have given (root.cpp looks it
+// up in PVHash): not after a search with a fixed move time or searchmoves,
+// and only in the time test of previous_search_answers.
+// forget_previous_search: there is no previous search to build on.
+constexpr int NoLastDepth = 128;            // last_depth with no previous search
+constexpr int PreviousAnswerDepthLag = 4 * OnePly;
+bool previous_search_may_answer();
+bool previous_search_answers(int stored_depth);
+void forget_previous_search();
 
 // The reports and polls of a search (search/report.cpp): the current hooks.
 void use_hooks(const SearchHooks& hooks);

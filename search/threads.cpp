@@ -56,11 +56,6 @@ void no_best_move(int, int, uint64_t) {}
 void no_poll() {}
 const SearchHooks HelperHooks = {no_depth, no_current_move, no_line, no_best_move, no_poll};
 
-void reset_history(uint16_t (*history)[64]) {
-    for (int i = 0; i < 16; i++)
-        for (int j = 0; j < 64; j++) history[i][j] = 1;
-}
-
 void helper_main(Helper* h, uint64_t seen) {
     this_helper = h;
     pawn_table = h->pawns;

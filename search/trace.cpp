@@ -31,7 +31,7 @@ void write_move(int move, char* text) {
 }  // namespace
 
 const char* trace_flags(int flags) {
-    std::snprintf(flags_text, sizeof flags_text, "%x", static_cast<unsigned>(flags) & 0xFFFF0000u);
+    std::snprintf(flags_text, sizeof flags_text, "%x", static_cast<unsigned>(flags & ~FlagsMoveMask));
     return flags_text;
 }
 

@@ -1,12 +1,9 @@
 // The transposition tables: Hash, with separate lower and upper bounds and
 // their depths per entry in buckets of four, and PVHash, the exact scores of
-// the principal-variation search; and walk_pv, which rebuilds a principal
-// variation from both and writes the PVHash entries it meets back into Hash.
+// the principal-variation search.
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
-#include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/search.h"
 
@@ -17,15 +14,10 @@ int32_t hash_mask;
 uint32_t hash_date = 1;
 PvSlot PVHash[PVHashSize + 3];
 
-uint16_t PVLine[PVLineSize];
-int pv_capacity;
-int pv_count;
-
 namespace {
 
 size_t hash_block_bytes;  // the size of hash_block as allocated
 
-constexpr int BucketSize = 4;
 constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashSlot));
 constexpr uint64_t WorstPriority = ~uint64_t(0);
 
@@ -60,7 +52,7 @@ HashSize resize_hash(int megabytes) {
     // Should the memory not be there, fall back to smaller tables.  The
     // system hands the table out zero-filled.
     for (; m >= MinHashMB; m /= 2) {
-        const size_t bytes = (size_t(m) * EntriesPerMB + BucketSize) * sizeof(HashSlot);
+        const size_t bytes = (size_t(m) * EntriesPerMB + HashBucketSize) * sizeof(HashSlot);
         if (void* block = allocate_zeroed(bytes)) {
             hash_block = static_cast<HashSlot*>(block);
             hash_block_bytes = bytes;
@@ -70,7 +62,7 @@ HashSize resize_hash(int megabytes) {
     if (!hash_block) return {asked, 0};
     Hash = hash_block;
     hash_size = m * EntriesPerMB;
-    hash_mask = hash_size - BucketSize;
+    hash_mask = hash_size - HashBucketSize;
     return {asked, m};
 }
 
@@ -99,7 +91,7 @@ void store_lower(int move, int value, int depth) {
     int victim = 0;
     uint64_t best = WorstPriority;
     int taken = -1;
-    for (int i = 0; i < BucketSize && taken < 0; i++) {
+    for (int i = 0; i < HashBucketSize && taken < 0; i++) {
         uint64_t prio;
         if (entry_check(bucket[i]) == check) {
             HashEntry e = read_entry(bucket[i]);
@@ -146,7 +138,7 @@ void store_lower(int move, int value, int depth) {
         return;
     }
     // Later duplicates of the position are brought into line.
-    for (int j = taken + 1; j < BucketSize; j++) {
+    for (int j = taken + 1; j < HashBucketSize; j++) {
         HashEntry e = read_entry(bucket[j]);
         if (e.check != check) continue;
         if (e.high_depth <= depth && e.high < value) e.high = static_cast<int16_t>(value);
@@ -165,7 +157,7 @@ void store_upper(int value, int depth) {
     int victim = 0;
     uint64_t best = WorstPriority;
     int taken = -1;
-    for (int i = 0; i < BucketSize && taken < 0; i++) {
+    for (int i = 0; i < HashBucketSize && taken < 0; i++) {
         uint64_t prio;
         if (entry_check(bucket[i]) == check) {
             HashEntry e = read_entry(bucket[i]);
@@ -205,7 +197,7 @@ void store_upper(int value, int depth) {
         write_entry(bucket[victim], v);
         return;
     }
-    for (int j = taken + 1; j < BucketSize; j++) {
+    for (int j = taken + 1; j < HashBucketSize; j++) {
         HashEntry e = read_entry(bucket[j]);
         if (e.check != check) continue;
         if (e.low_depth <= depth && e.low > value) e.low = static_cast<int16_t>(value);
@@ -222,7 +214,7 @@ void store_pv(int move, int value, int depth) {
     const uint32_t check = static_cast<uint32_t>(current_record->key);
     int victim = 0;
     uint64_t best = WorstPriority;
-    for (int i = 0; i < BucketSize; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         PvEntry e = read_entry(window[i]);
         if (e.check == check) {
             e.date = hash_date;
@@ -249,65 +241,6 @@ void store_pv(int move, int value, int depth) {
     write_entry(window[victim], e);
 }
 
-void walk_pv(bool write_back) {
-    const int capacity = pv_capacity < 64 ? pv_capacity : 64;
-    if (pv_count >= capacity) {
-        PVLine[pv_count] = 0;
-        return;
-    }
-
-    // The Hash move with the greatest lower-bound depth (depth 0 counts).
-    const HashSlot* const bucket = hash_bucket(current_record->key);
-    const uint32_t check = static_cast<uint32_t>(current_record->key);
-    int best = 0, best_depth = -256;
-    for (int i = 0; i < BucketSize; i++) {
-        const HashEntry e = probe_entry(bucket[i]);
-        if (e.check == check && e.move && e.low_depth > best_depth) {
-            best = e.move;
-            best_depth = e.low_depth;
-        }
-    }
-    // An exact score of the principal-variation search goes back into Hash.
-    const PvSlot* const window = pv_window(current_record->key);
-    for (int i = 0; i < BucketSize; i++) {
-        const PvEntry e = read_entry(window[i]);
-        if (e.check != check) continue;
-        const int value = e.value, depth = e.depth, move = e.move;
-        if (write_back) {
-            store_upper(value, depth);
-            store_lower(move, value, depth);
-        }
-        if (depth >= best_depth && move != 0) best = move;
-        break;
-    }
-
-    evaluate();  // the legality test reads the attack sets
-    if (best == 0 || !is_legal(best)) {
-        PVLine[pv_count] = 0;
-        return;
-    }
-    const int mover = current_record->turn;
-    PVLine[pv_count++] = static_cast<uint16_t>(best);
-    do_move(best);
-
-    // A stored move that leaves its own king attacked (a key collision) ends
-    // the line before it; a repetition ends the line after the repeating move.
-    bool end = false;
-    if (king_attacked(mover)) {
-        PVLine[--pv_count] = 0;
-        end = true;
-    } else if (current_record->fifty > 4) {
-        for (int d = 4; d < current_record->fifty && history_count - d >= 0; d += 2)
-            if (KeyHistory[history_count - d] == current_record->key) {
-                PVLine[pv_count] = 0;
-                end = true;
-                break;
-            }
-    }
-    if (!end) walk_pv(write_back);
-    undo_move(best);
-}
-
 int hash_permille() {
     constexpr int Sample = 1000;
     int written = 0;
@@ -318,7 +251,7 @@ int hash_permille() {
 bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit) {
     HashSlot* const bucket = hash_bucket(current_record->key);
     const uint32_t check = static_cast<uint32_t>(current_record->key);
-    for (int i = 0; i < BucketSize; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check != check) continue;
         if (e.high_depth >= depth && e.high < beta) {
@@ -345,7 +278,7 @@ HashHit pv_probe() {
     HashHit hit = {0, 0, -MateValue};
     const HashSlot* const bucket = hash_bucket(current_record->key);
     const uint32_t check = static_cast<uint32_t>(current_record->key);
-    for (int i = 0; i < BucketSize; i++) {
+    for (int i = 0; i < HashBucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check == check && e.move && e.low_depth > hit.low_depth) {
             hit.move = e.move;

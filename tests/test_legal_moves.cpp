@@ -23,7 +23,8 @@ struct Coverage {
 };
 
 // In random positions from the FENs: gen_legal gives exactly the legal moves
-// of the reference rules, in notation that reads back, perft agrees, and the
+// of the reference rules, in notation that reads back, the pin-test list and
+// perft agree, and the
 // search's generators hold every legal move but under-promotions and the
 // en-passant capture that interposes.
 Coverage check_generators(const std::vector<const char*>& fens, int games, int plies, uint32_t seed) {
@@ -42,7 +43,11 @@ Coverage check_generators(const std::vector<const char*>& fens, int games, int p
             move_to_text(legal[i], text);
             ASSERT_EQ(move_from_text(text), legal[i]) << text;
         }
-        // perft counts its own way (by pins, without making every move).
+        // The pin-test list is the same list in the same order, and perft
+        // counts with it.
+        Move by_pins[LegalListSize];
+        const int pinned_count = gen_legal_by_pins(by_pins);
+        ASSERT_EQ(std::vector<int>(by_pins, by_pins + pinned_count), std::vector<int>(legal, legal + n));
         ASSERT_EQ(perft(1), static_cast<uint64_t>(n));
         uint64_t two = 0;
         for (int i = 0; i < n; i++) {

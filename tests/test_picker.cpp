@@ -16,21 +16,20 @@ namespace {
 
 struct Handed {
     int move;
-    int stage;  // the record's stage right after the move was handed out
+    int stage;  // the picker's stage right after the move was handed out
 };
 
-// Runs the picker of the current record from an entry stage to its end, and
-// checks that it keeps returning 0 afterwards.
-std::vector<Handed> run_picker(int entry_stage, Bitboard targets = 0) {
-    current_record->stage = entry_stage;
-    current_record->capture_targets = targets;
+// Runs a picker of the current record from its start in a mode to its end,
+// and checks that it keeps returning 0 afterwards.
+std::vector<Handed> run_picker(PickerMode mode, Bitboard targets = 0) {
+    MovePicker picker = start_picker(mode, targets);
     std::vector<Handed> out;
     for (int guard = 0; guard < 2 * MoveListSize; guard++) {
-        const int m = next_move();
+        const int m = next_move(picker);
         if (m == 0) break;
-        out.push_back({m, current_record->stage});
+        out.push_back({m, picker.stage});
     }
-    for (int again = 0; again < 3; again++) EXPECT_EQ(next_move(), 0) << "call " << again << " after the end";
+    for (int again = 0; again < 3; again++) EXPECT_EQ(next_move(picker), 0) << "call " << again << " after the end";
     return out;
 }
 
@@ -83,7 +82,7 @@ void load(const char* fen, int killer0 = 0, int killer1 = 0) {
     current_record->killer[1] = static_cast<uint16_t>(killer1);
 }
 
-class MovePicker : public testing::Test {
+class Picker : public testing::Test {
   protected:
     void SetUp() override { reset_search_tables(); }
     void TearDown() override { setup_position(StartFen); }
@@ -91,7 +90,7 @@ class MovePicker : public testing::Test {
 
 }  // namespace
 
-TEST_F(MovePicker, Without_Captures_The_First_Move_Is_A_Usable_Killer_Or_The_Best_Quiet_Move) {
+TEST_F(Picker, Without_Captures_The_First_Move_Is_A_Usable_Killer_Or_The_Best_Quiet_Move) {
     // After a new game every history score is 0, so the quiet moves come out
     // by decreasing move code: h2h4 is the best of the start position.
     const struct {
@@ -110,7 +109,7 @@ TEST_F(MovePicker, Without_Captures_The_First_Move_Is_A_Usable_Killer_Or_The_Bes
         SCOPED_TRACE(row.first);
         setup_position(StartFen);
         load(StartFen, row.killer0 ? move_of(row.killer0) : 0, row.killer1 ? move_of(row.killer1) : 0);
-        const std::vector<Handed> seq = run_picker(StageGenCaptures);
+        const std::vector<Handed> seq = run_picker(PickMain);
         ASSERT_EQ(seq.size(), 20u);
         EXPECT_EQ(move_text(seq[0].move), row.first);
         EXPECT_EQ(seq[0].stage, row.first_stage);
@@ -124,18 +123,18 @@ TEST_F(MovePicker, Without_Captures_The_First_Move_Is_A_Usable_Killer_Or_The_Bes
     }
 }
 
-TEST_F(MovePicker, Quiet_Moves_Of_Equal_Score_Come_Out_In_Decreasing_Move_Code_Order) {
+TEST_F(Picker, Quiet_Moves_Of_Equal_Score_Come_Out_In_Decreasing_Move_Code_Order) {
     load(StartFen);
-    const std::vector<Handed> seq = run_picker(StageGenCaptures);
+    const std::vector<Handed> seq = run_picker(PickMain);
     ASSERT_EQ(seq.size(), 20u);
     for (size_t i = 1; i < seq.size(); i++) EXPECT_GT(seq[i - 1].move, seq[i].move) << "at " << i;
     // A higher history score goes first whatever its move code.
     History[WhiteKnight][A3] = 0x0202;  // 256: a3 is the knight's lowest destination
     load(StartFen);
-    EXPECT_EQ(move_text(run_picker(StageGenCaptures)[0].move), "b1a3");
+    EXPECT_EQ(move_text(run_picker(PickMain)[0].move), "b1a3");
 }
 
-TEST_F(MovePicker, Killers_That_Do_Not_Fit_As_Quiet_Moves_Are_Not_Handed_Out_As_Killers) {
+TEST_F(Picker, Killers_That_Do_Not_Fit_As_Quiet_Moves_Are_Not_Handed_Out_As_Killers) {
     const struct {
         const char* name;
         const char* fen;
@@ -163,7 +162,7 @@ TEST_F(MovePicker, Killers_That_Do_Not_Fit_As_Quiet_Moves_Are_Not_Handed_Out_As_
         const std::vector<uint32_t> quiets = listed(gen_quiets);
         generated.insert(generated.end(), quiets.begin(), quiets.end());
 
-        const std::vector<Handed> seq = run_picker(StageGenCaptures);
+        const std::vector<Handed> seq = run_picker(PickMain);
         std::vector<std::string> killers;
         for (const Handed& h : seq)
             if (h.stage == StageKiller2 || h.stage == StageGenQuiets) killers.push_back(move_text(h.move));
@@ -179,13 +178,13 @@ TEST_F(MovePicker, Killers_That_Do_Not_Fit_As_Quiet_Moves_Are_Not_Handed_Out_As_
     }
 }
 
-TEST_F(MovePicker, Losing_Captures_Come_Last_After_Every_Quiet_Move_In_Generator_Score_Order) {
+TEST_F(Picker, Losing_Captures_Come_Last_After_Every_Quiet_Move_In_Generator_Score_Order) {
     // Nf3xe5 (defended by d6) and Qd1xd5 (defended by e6) both lose material;
     // the knight capture scores 16, the queen capture 12.
     load("4k3/8/3pp3/3pp3/8/5N2/8/3QK3 w - - 0 1");
     ASSERT_EQ(see(move_of("f3e5")), 0);
     ASSERT_EQ(see(move_of("d1d5")), 0);
-    const std::vector<Handed> seq = run_picker(StageGenCaptures);
+    const std::vector<Handed> seq = run_picker(PickMain);
     const size_t quiet_count = listed(gen_quiets).size();
     ASSERT_EQ(seq.size(), quiet_count + 2);
     for (size_t i = 0; i < quiet_count; i++) EXPECT_EQ(seq[i].stage, StageQuiets) << move_text(seq[i].move);
@@ -195,9 +194,10 @@ TEST_F(MovePicker, Losing_Captures_Come_Last_After_Every_Quiet_Move_In_Generator
     EXPECT_EQ(seq[quiet_count + 1].stage, StageBadCaptures);
 }
 
-TEST_F(MovePicker, Good_And_Bad_Captures_Are_Split_In_Place_Before_The_First_Good_One) {
+TEST_F(Picker, Good_And_Bad_Captures_Are_Split_In_Place_Before_The_First_Good_One) {
     // Positions with good and bad captures side by side: after the first call
-    // the bad ones lie before picker_cur, the good ones from there on.
+    // the bad ones lie before the picker's quiet-move start, the good ones from
+    // there on.
     const char* const fens[] = {
         "rn2k2r/pp2pp1p/b5p1/3p4/4P3/2N5/PPPB1PPP/R2QKB1R w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -209,32 +209,32 @@ TEST_F(MovePicker, Good_And_Bad_Captures_Are_Split_In_Place_Before_The_First_Goo
         std::vector<uint32_t> captures = listed_captures(Board.bb[current_record->turn ^ 1]);
         size_t good = 0;
         for (uint32_t e : captures) good += see(e & 0xFFFF) ? 1 : 0;
-        current_record->stage = StageGenCaptures;
-        const int first = next_move();
-        ASSERT_EQ(current_record->picker_cur - current_record->moves, static_cast<ptrdiff_t>(captures.size() - good));
-        for (const uint32_t* p = current_record->moves; p < current_record->picker_cur; p++)
+        MovePicker picker = start_picker(PickMain);
+        const int first = next_move(picker);
+        ASSERT_EQ(picker.quiets - current_record->moves, static_cast<ptrdiff_t>(captures.size() - good));
+        for (const uint32_t* p = current_record->moves; p < picker.quiets; p++)
             EXPECT_EQ(see(*p & 0xFFFF), 0) << move_text(*p & 0xFFFF) << " lies among the bad captures";
         if (good == 0) {
             // Nothing to hand out from the good segment: the first call went
             // on to the quiet moves, which start where the bad captures end.
-            EXPECT_EQ(current_record->stage, StageQuiets);
+            EXPECT_EQ(picker.stage, StageQuiets);
             continue;
         }
         const uint32_t* const end = current_record->moves + captures.size();
         EXPECT_EQ(*end, 0u);
-        for (const uint32_t* p = current_record->picker_cur; p < end; p++)
+        for (const uint32_t* p = picker.quiets; p < end; p++)
             EXPECT_NE(see(*p & 0xFFFF), 0) << move_text(*p & 0xFFFF) << " lies among the good captures";
         std::vector<uint32_t> split(static_cast<const uint32_t*>(current_record->moves), end);
         std::sort(split.begin(), split.end());
         std::sort(captures.begin(), captures.end());
         EXPECT_EQ(split, captures) << "the split is not a rearrangement of the generated captures";
-        EXPECT_EQ(current_record->stage, StageGoodCaptures);
-        EXPECT_EQ(first, static_cast<int>(*current_record->picker_cur & 0xFFFF)) << "the best good capture first";
-        EXPECT_EQ(current_record->picker_pos, current_record->picker_cur + 1);
+        EXPECT_EQ(picker.stage, StageGoodCaptures);
+        EXPECT_EQ(first, static_cast<int>(*picker.quiets & 0xFFFF)) << "the best good capture first";
+        EXPECT_EQ(picker.next, picker.quiets + 1);
     }
 }
 
-TEST_F(MovePicker, In_Check_Entry_Hands_Out_The_Evasions_Best_First_And_Nothing_Else) {
+TEST_F(Picker, In_Check_Entry_Hands_Out_The_Evasions_Best_First_And_Nothing_Else) {
     const char* const fens[] = {
         "4k3/8/8/8/8/8/3q4/R3K2R w KQ - 0 1",
         "rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3",
@@ -244,7 +244,7 @@ TEST_F(MovePicker, In_Check_Entry_Hands_Out_The_Evasions_Best_First_And_Nothing_
         SCOPED_TRACE(fen);
         load(fen, move_of("a1a2"), move_of("h2h3"));
         ASSERT_TRUE(side_in_check());
-        const std::vector<Handed> seq = run_picker(StageGenEvasions);
+        const std::vector<Handed> seq = run_picker(PickEvasions);
         std::vector<int> moves;
         for (const Handed& h : seq) {
             moves.push_back(h.move);
@@ -254,13 +254,13 @@ TEST_F(MovePicker, In_Check_Entry_Hands_Out_The_Evasions_Best_First_And_Nothing_
     }
 }
 
-TEST_F(MovePicker, Futile_Entry_Hands_Out_Target_Captures_Then_Checks) {
+TEST_F(Picker, Futile_Entry_Hands_Out_Target_Captures_Then_Checks) {
     // Targets: the rook on d5 only.  Both captures of it come out, the losing
     // Qxd5 too (no exchange test here); then the checks, among them the
     // capture of the f7 pawn that was left out of the targets.
     load("4k3/5p2/8/3r3Q/8/2N5/8/6K1 w - - 0 1");
     const Bitboard targets = bit(D5);
-    const std::vector<Handed> seq = run_picker(StageGenTargets, targets);
+    const std::vector<Handed> seq = run_picker(PickFutility, targets);
     EXPECT_EQ(texts(seq), (std::vector<std::string>{"c3d5", "h5d5", "h5f7", "h5h8", "h5e5", "h5e2"}));
     ASSERT_EQ(seq.size(), 6u);
     for (int i = 0; i < 2; i++) EXPECT_EQ(seq[i].stage, StageTargets);
@@ -272,13 +272,60 @@ TEST_F(MovePicker, Futile_Entry_Hands_Out_Target_Captures_Then_Checks) {
     const Bitboard wide = Board.bb[Black] & ~Board.bb[BlackPawn];
     const std::vector<uint32_t> captures = listed_captures(wide);
     const std::vector<uint32_t> checks = listed_checks(Board.bb[Black] ^ wide);
-    const std::vector<Handed> busy = run_picker(StageGenTargets, wide);
+    const std::vector<Handed> busy = run_picker(PickFutility, wide);
     EXPECT_EQ(moves_in(busy, {StageTargets}), best_first(captures));
     EXPECT_EQ(moves_in(busy, {StageChecks}), best_first(checks));
     EXPECT_EQ(busy.size(), captures.size() + checks.size()) << "no killer and no quiet move in this mode";
 }
 
-TEST_F(MovePicker, Every_Pseudo_Legal_Move_Comes_Out_Once_In_Stage_Order_Over_Random_Play) {
+TEST_F(Picker, List_Picker_Hands_Out_The_Quiescence_And_Evasion_Lists_As_The_Staged_Picker_Does) {
+    // Quiescence mode: the target captures, then the checks only when asked
+    // for (the futility mode of the staged picker always asks); evasions: the
+    // same list as the staged picker's evasion mode.
+    const struct {
+        const char* fen;
+        bool black_pawns_dropped;  // targets: Black's pieces without its pawns, else all of them
+    } rows[] = {
+        {"4k3/5p2/8/3r3Q/8/2N5/8/6K1 w - - 0 1", false},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", true},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+        {"4k3/8/8/8/8/8/3q4/R3K2R w KQ - 0 1", false},
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fen);
+        load(row.fen);
+        std::vector<int> staged;
+        if (side_in_check()) {
+            for (const Handed& h : run_picker(PickEvasions)) staged.push_back(h.move);
+            ListPicker evasions = start_evasion_picker();
+            std::vector<int> listed_evasions;
+            for (int m; (m = next_move(evasions));) listed_evasions.push_back(m);
+            EXPECT_EQ(listed_evasions, staged);
+            EXPECT_EQ(next_move(evasions), 0);
+            continue;
+        }
+        const Bitboard targets = Board.bb[Black] & ~(row.black_pawns_dropped ? Board.bb[BlackPawn] : 0);
+        const std::vector<Handed> futile = run_picker(PickFutility, targets);
+        for (const bool checks : {true, false}) {
+            SCOPED_TRACE(checks ? "with checks" : "captures only");
+            ListPicker picker = start_quiescence_picker(targets, checks);
+            std::vector<Handed> seq;
+            for (int m; (m = next_move(picker));) seq.push_back({m, picking_checks(picker) ? StageChecks : StageTargets});
+            EXPECT_EQ(next_move(picker), 0);
+            std::vector<Handed> expected;
+            for (const Handed& h : futile)
+                if (checks || h.stage == StageTargets) expected.push_back(h);
+            ASSERT_EQ(seq.size(), expected.size());
+            for (size_t i = 0; i < seq.size(); i++) {
+                EXPECT_EQ(seq[i].move, expected[i].move) << "at " << i;
+                EXPECT_EQ(seq[i].stage, expected[i].stage) << move_text(seq[i].move);
+            }
+        }
+    }
+}
+
+TEST_F(Picker, Every_Pseudo_Legal_Move_Comes_Out_Once_In_Stage_Order_Over_Random_Play) {
     // Random legal games from a fixed seed; at every position not in check the
     // picker, given killers from the position before (often stale), hands out
     // each generated move once, killers only from their stages, and each
@@ -299,7 +346,7 @@ TEST_F(MovePicker, Every_Pseudo_Legal_Move_Comes_Out_Once_In_Stage_Order_Over_Ra
                 current_record->killer[1] = static_cast<uint16_t>(killers[1]);
                 const std::vector<uint32_t> captures = listed_captures(Board.bb[current_record->turn ^ 1]);
                 const std::vector<uint32_t> quiets = listed(gen_quiets);
-                const std::vector<Handed> seq = run_picker(StageGenCaptures);
+                const std::vector<Handed> seq = run_picker(PickMain);
 
                 std::vector<int> generated, handed, from_killers;
                 for (uint32_t e : captures) generated.push_back(static_cast<int>(e & 0xFFFF));
