@@ -284,7 +284,12 @@ static void deepen(int helper) {
     const int depth_limit = search_limits.depth_limit;
     const bool multipv = main_thread && search_limits.multipv > 1;
     for (int i = plies(1) + (helper & 1) * OnePly; i < depth_limit; i += OnePly) {
-        if (!main_thread && helpers_must_stop()) return;
+        if (!main_thread) {
+            if (helpers_must_stop()) return;
+            i = free_depth(i, depth_limit);
+        }
+        const int entered = i;
+        enter_depth(entered);
         clear_records_below_root();
         int v;
         if (multipv) {
@@ -324,6 +329,7 @@ static void deepen(int helper) {
             }
             note_best_move(best_move, reported_depth(i), v, BoundExact);
         }
+        leave_depth(entered);
         if (!main_thread) {
             prev = v;
             continue;

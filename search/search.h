@@ -723,11 +723,13 @@ bool is_helper_thread();
 bool helpers_must_stop();
 void helpers_keep_node_limit();  // at ponderhit
 // The threads at each depth: a thread enters a depth as it starts an
-// iteration and leaves it when done; a depth is crowded when half of the
-// threads search it.
+// iteration and leaves it when done.  A helper about to start an iteration
+// moves on past the depths another thread is searching, by at most
+// HelperDepthSkip plies, so that the threads spread over the depths.
+constexpr int HelperDepthSkip = 4;
 void enter_depth(int depth);
 void leave_depth(int depth);
-bool depth_crowded(int depth);
+int free_depth(int depth, int depth_limit);
 // A helper makes its node counter known; total_nodes adds every thread's.
 void publish_nodes();
 uint64_t total_nodes();

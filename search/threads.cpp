@@ -49,6 +49,12 @@ int32_t root_history;
 
 THREAD_LOCAL Helper* this_helper;  // 0 in the main thread
 
+// The threads searching an iteration of each depth (in half plies) now.
+constexpr int DepthSlots = 256;
+std::atomic<int> at_depth[DepthSlots];
+
+inline std::atomic<int>& depth_slot(int depth) { return at_depth[depth < DepthSlots ? depth : DepthSlots - 1]; }
+
 void no_depth(int) {}
 void no_current_move(int, int) {}
 void no_line(const SearchLine&) {}
@@ -168,6 +174,7 @@ void start_helpers() {
     root_history = history_count;
     std::memcpy(root_keys, KeyHistory, sizeof(uint64_t) * (history_count + 1));
     stop_flag.store(0, std::memory_order_relaxed);
+    for (std::atomic<int>& n : at_depth) n.store(0, std::memory_order_relaxed);
     node_limit.store(search_pondering ? 0 : search_limits.nodes, std::memory_order_relaxed);
     for (int i = 0; i < helper_count; i++) helpers[i]->published.store(0, std::memory_order_relaxed);
     {
@@ -189,4 +196,20 @@ void clear_helper_tables(bool pawn_hashes) {
         reset_history(helpers[i]->history);
         if (pawn_hashes) rezero(helpers[i]->pawns, sizeof(PawnEntry) * PawnHashSize);
     }
+}
+
+void enter_depth(int depth) {
+    if (helper_count) depth_slot(depth).fetch_add(1, std::memory_order_relaxed);
+}
+
+void leave_depth(int depth) {
+    if (helper_count) depth_slot(depth).fetch_sub(1, std::memory_order_relaxed);
+}
+
+int free_depth(int depth, int depth_limit) {
+    for (int skipped = 0; skipped < HelperDepthSkip && depth + OnePly < depth_limit; skipped++) {
+        if (depth_slot(depth).load(std::memory_order_relaxed) == 0) break;
+        depth += OnePly;
+    }
+    return depth;
 }
