@@ -56,6 +56,7 @@ void poll_search(int in_search) {
         return;
     }
     if (search_stop) abandon_search(false);
+    publish_nodes();
     report_poll();
     if (search_stop) abandon_search(false);
     // While pondering a bestmove would be out of turn: the node limit applies

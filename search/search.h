@@ -730,7 +730,8 @@ constexpr int HelperDepthSkip = 4;
 void enter_depth(int depth);
 void leave_depth(int depth);
 int free_depth(int depth, int depth_limit);
-// A helper makes its node counter known; total_nodes adds every thread's.
+// Each thread makes its node counter known at its polls; total_nodes adds
+// this thread's own count to every other's as last made known.
 void publish_nodes();
 uint64_t total_nodes();
 // The helpers' history (and pawn hashes) as a new game (Clear Hash) has them.

@@ -36,6 +36,9 @@ int running;                   // helpers not yet done with the current search
 bool ending;
 
 std::atomic<int> stop_flag{0};
+// The main thread's node counter, as last published (at its polls), for the
+// helpers' test of the node limit.
+std::atomic<uint64_t> main_published{0};
 // The node limit that the helpers keep to themselves (0: none): a helper
 // that finds every thread's moves at the limit stops, so that the count does
 // not run on while the main thread is slow to poll.
@@ -165,7 +168,10 @@ bool helpers_must_stop() {
 
 void helpers_keep_node_limit() { node_limit.store(search_limits.nodes, std::memory_order_relaxed); }
 
-void publish_nodes() { this_helper->published.store(node_count, std::memory_order_relaxed); }
+void publish_nodes() {
+    if (helper_count == 0) return;
+    (this_helper ? this_helper->published : main_published).store(node_count, std::memory_order_relaxed);
+}
 
 void start_helpers() {
     if (helper_count == 0) return;
@@ -177,6 +183,7 @@ void start_helpers() {
     for (std::atomic<int>& n : at_depth) n.store(0, std::memory_order_relaxed);
     node_limit.store(search_pondering ? 0 : search_limits.nodes, std::memory_order_relaxed);
     for (int i = 0; i < helper_count; i++) helpers[i]->published.store(0, std::memory_order_relaxed);
+    main_published.store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> guard(lock);
         running = helper_count;
@@ -186,8 +193,10 @@ void start_helpers() {
 }
 
 uint64_t total_nodes() {
-    uint64_t total = node_count;
-    for (int i = 0; i < helper_count; i++) total += helpers[i]->published.load(std::memory_order_relaxed);
+    // This thread's own count as it stands, every other's as last published.
+    uint64_t total = this_helper ? main_published.load(std::memory_order_relaxed) : node_count;
+    for (int i = 0; i < helper_count; i++)
+        total += helpers[i] == this_helper ? node_count : helpers[i]->published.load(std::memory_order_relaxed);
     return total;
 }
 
