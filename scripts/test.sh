@@ -92,13 +92,15 @@ configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_M32=OFF -DBR
 configure build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON
 
 for dir in build/m32 build/trace build/m32-trace build/tsan build/release build/sanitize build/fuzz; do
+  echo "=== build: $dir (at ${SECONDS} s)"
   cmake --build "$dir" -j "$jobs"
 done
 
 # --- tests ------------------------------------------------------------------
 status=0
 for dir in build/release build/m32 build/sanitize build/fuzz; do
-  echo "=== tests: $dir"
+  echo "=== tests: $dir (at ${SECONDS} s)"
   bash scripts/run_ctest.sh "$dir" -LE long -j "$jobs" || status=1
 done
+echo "=== done in ${SECONDS} s, status $status"
 exit $status

@@ -46,6 +46,7 @@ for bits in 64 32; do
   # (The toolchain file counts only at the first configure of a tree.)
   configure build/win$bits --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake -DCMAKE_BUILD_TYPE=Release \
     -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF -DBRISEL_WINE_PREFIX="$root/build/wine-prefix"
+  echo "=== build: build/win$bits (at ${SECONDS} s)"
   cmake --build build/win$bits -j "$jobs"
 done
 
