@@ -726,7 +726,7 @@ void helpers_keep_node_limit();  // at ponderhit
 // iteration and leaves it when done.  A helper about to start an iteration
 // moves on past the depths another thread is searching, by at most
 // HelperDepthSkip plies, so that the threads spread over the depths.
-constexpr int HelperDepthSkip = 4;
+constexpr int HelperDepthSkip = 8;
 void enter_depth(int depth);
 void leave_depth(int depth);
 int free_depth(int depth, int depth_limit);
