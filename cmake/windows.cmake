@@ -10,6 +10,11 @@ endif()
 set(BRISEL_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(BRISEL_BENCHMARKS OFF CACHE BOOL "Build the micro-benchmarks (needs Google Benchmark)" FORCE)
 add_link_options(-static)
+if(BRISEL_WINDOWS_LINK_WITH_GCC)
+  # Compiled by clang, linked by MinGW-w64's GCC driver, which knows where its
+  # C++ library, threads and start-up files are (cmake/mingw-w64.cmake).
+  set(CMAKE_CXX_LINK_EXECUTABLE "${MINGW_GXX} <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+endif()
 
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   set(WINE_LOADER_NAME wine64)

@@ -1,7 +1,7 @@
 // The platform layer: what the engine needs from the operating system.  Line
 // input from standard input without losing sight of what is still unread, a
 // non-blocking test for pending input, a millisecond monotonic clock, aligned
-// memory with a hint for large pages, and the end of the process.  One source
+// memory with a hint for large pages, threads, and the end of the process.  One source
 // file per platform provides it, chosen by the build (platform/posix.cpp,
 // platform/windows.cpp), under the line input that every platform shares
 // (platform/input.cpp); every other layer may call it.
@@ -47,6 +47,14 @@ void free_zeroed(void* block, size_t bytes);
 // Fills a block from allocate_zeroed with zeros again by handing its pages
 // back to the system: quick for a big block, which is then touched anew.
 void rezero(void* block, size_t bytes);
+
+// The helper threads of the search: start_thread runs fn(arg) on a new thread
+// with a stack of ThreadStackBytes and gives its handle (false when the system
+// refuses one); join_thread waits for its end, once.
+constexpr size_t ThreadStackBytes = size_t(8) << 20;
+using ThreadHandle = uint64_t;
+bool start_thread(void (*fn)(void*), void* arg, ThreadHandle* handle);
+void join_thread(ThreadHandle handle);
 
 // Flushes standard output and ends the process with the status; the handlers
 // registered with std::atexit run.

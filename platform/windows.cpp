@@ -1,8 +1,10 @@
 // The platform layer on Windows: standard input from a pipe, a file or a
-// console through its handle, the tick counter, and the Hash table from
-// VirtualAlloc, on large pages where the process may lock memory.
+// console through its handle, the tick counter, the Hash table from
+// VirtualAlloc, on large pages where the process may lock memory, and threads
+// from _beginthreadex.
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <windows.h>
 
 #include <atomic>
@@ -173,4 +175,38 @@ void rezero(void* block, size_t bytes) {
         end_process(1);
     }
     std::memset(block, 0, bytes);
+}
+
+namespace {
+
+struct ThreadStart {
+    void (*fn)(void*);
+    void* arg;
+};
+
+unsigned __stdcall run_thread(void* start) {
+    const ThreadStart s = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    s.fn(s.arg);
+    return 0;
+}
+
+}  // namespace
+
+bool start_thread(void (*fn)(void*), void* arg, ThreadHandle* handle) {
+    ThreadStart* const start = new ThreadStart{fn, arg};
+    const uintptr_t thread = _beginthreadex(nullptr, static_cast<unsigned>(ThreadStackBytes), run_thread, start,
+                                            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == 0) {
+        delete start;
+        return false;
+    }
+    *handle = thread;
+    return true;
+}
+
+void join_thread(ThreadHandle handle) {
+    const HANDLE thread = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle));
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
 }

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -18,8 +17,9 @@
 namespace {
 
 struct Helper {
-    std::thread thread;
+    ThreadHandle thread = 0;
     int index = 0;                        // 1 up; the main thread is 0
+    uint64_t first_generation = 0;        // the searches started before it
     std::atomic<uint64_t> published{0};   // its node counter, as last published
     PawnEntry* pawns = nullptr;           // its pawn hash
     uint16_t (*history)[64] = nullptr;    // its History, reached while it is idle
@@ -65,7 +65,9 @@ void no_best_move(int, int, uint64_t) {}
 void no_poll() {}
 const SearchHooks HelperHooks = {no_depth, no_current_move, no_line, no_best_move, no_poll};
 
-void helper_main(Helper* h, uint64_t seen) {
+void helper_main(void* helper) {
+    Helper* const h = static_cast<Helper*>(helper);
+    uint64_t seen = h->first_generation;
     this_helper = h;
     pawn_table = h->pawns;
     pawn_entry = h->pawns;
@@ -109,7 +111,7 @@ void end_helpers() {
     }
     wake.notify_all();
     for (int i = 0; i < helper_count; i++) {
-        helpers[i]->thread.join();
+        join_thread(helpers[i]->thread);
         free_zeroed(helpers[i]->pawns, sizeof(PawnEntry) * PawnHashSize);
         delete helpers[i];
         helpers[i] = nullptr;
@@ -142,11 +144,18 @@ bool set_search_threads(int threads) {
         Helper* h = new Helper;
         h->index = i + 1;
         h->pawns = static_cast<PawnEntry*>(pawns);
+        std::lock_guard<std::mutex> guard(lock);
+        h->first_generation = generation;
+        running++;
+        if (!start_thread(helper_main, h, &h->thread)) {
+            running--;
+            free_zeroed(pawns, sizeof(PawnEntry) * PawnHashSize);
+            delete h;
+            made = false;
+            break;
+        }
         helpers[i] = h;
         helper_count = i + 1;
-        std::lock_guard<std::mutex> guard(lock);
-        running++;
-        h->thread = std::thread(helper_main, h, generation);
     }
     // Every helper has set itself up before any search or reset reaches it.
     std::unique_lock<std::mutex> guard(lock);

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include <cstdlib>
+#include <thread>
 
 #include "board/board.h"
 #include "platform/platform.h"
@@ -110,3 +111,14 @@ void* allocate_zeroed(size_t bytes) {
 void free_zeroed(void* block, size_t) { std::free(block); }
 
 void rezero(void* block, size_t bytes) { std::memset(block, 0, bytes); }
+
+bool start_thread(void (*fn)(void*), void* arg, ThreadHandle* handle) {
+    *handle = reinterpret_cast<uintptr_t>(new std::thread(fn, arg));
+    return true;
+}
+
+void join_thread(ThreadHandle handle) {
+    std::thread* const thread = reinterpret_cast<std::thread*>(static_cast<uintptr_t>(handle));
+    thread->join();
+    delete thread;
+}
