@@ -232,4 +232,42 @@ TEST_P(WindowsBuilds, Searches_Started_From_Idle_Answer_Without_Further_Input) {
     for (EngineProcess& engine : e) EXPECT_EQ(quit_and_wait(engine), 0);
 }
 
+// Helper threads come from the platform layer: four threads search and stop
+// on command, and back at one thread the search is the Linux build's again.
+TEST_P(WindowsBuilds, Helper_Threads_Search_Stop_And_Leave_The_Single_Thread_Search_As_It_Was) {
+    const std::string position = "position fen r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9\n";
+    const std::string fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9";
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, launcher));
+    send_line(e, "setoption name Threads value 4");
+    for (const char* go : {"go depth 10\n", "go infinite\n"}) {
+        SCOPED_TRACE(go);
+        std::vector<std::string> lines;
+        if (std::string(go) == "go infinite\n") {
+            send_raw(e, position + go);
+            lines_within(e, 1000);
+            const long long t0 = monotonic_ms();
+            lines = search(e, "stop\n");
+            EXPECT_LT(monotonic_ms() - t0, 2000);
+        } else {
+            lines = search(e, position + go);
+        }
+        std::smatch m;
+        ASSERT_FALSE(lines.empty());
+        ASSERT_TRUE(std::regex_match(lines.back(), m, bestmove_line())) << joined(lines);
+        std::vector<std::string> played = {m[1].str()};
+        if (m[2].matched) played.push_back(m[2].str());
+        EXPECT_EQ(illegal_move_in(fen, played), "");
+    }
+    send_line(e, "setoption name Threads value 1");
+    const std::string single = "setoption name Clear Hash\n" + position + "go depth 9\n";
+    const std::vector<std::string> lines = search(e, single);
+    EngineProcess linux_build;
+    ASSERT_TRUE(start_quiet(linux_build, engine_binary()));
+    const std::vector<std::string> expected = search(linux_build, position + "go depth 9\n");
+    EXPECT_EQ(without_clock_figures(joined(lines)), without_clock_figures(joined(expected)));
+    EXPECT_EQ(quit_and_wait(e), 0);
+    EXPECT_EQ(quit_and_wait(linux_build), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wine, WindowsBuilds, testing::ValuesIn(Builds), name_of);
