@@ -87,7 +87,10 @@ configure build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SAN
   -DBRISEL_PEER_BINARY="$root/build/m32/brisel" -DBRISEL_TRACE_BINARY="$root/build/trace/brisel" \
   -DBRISEL_TRACE_PEER_BINARY="$root/build/m32-trace/brisel" -DBRISEL_TSAN_BINARY="$root/build/tsan/brisel" \
   "${windows_options[@]}"
-configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_M32=OFF -DBRISEL_SANITIZE=ON -DBRISEL_TRACE=OFF \
+# The sanitizers' build at -O1 with line tables only: half the build time of
+# -O2 -g, and its tests run as fast.
+configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DBRISEL_M32=OFF -DBRISEL_SANITIZE=ON -DBRISEL_TRACE=OFF \
   -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
 configure build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON
 
