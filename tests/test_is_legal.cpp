@@ -101,3 +101,42 @@ TEST(IsLegal, Accepts_Exactly_The_Generated_Moves_After_Random_Play) {
     });
     EXPECT_GT(positions, 1000);
 }
+
+// In Chess960 the king may land on its own rook or stay where it is, so the
+// stored-move test must take castling before it looks at the destination: every
+// generated castling is accepted, and one whose right is gone is refused.
+TEST(IsLegal, Chess960_Castling_Is_Accepted_When_Generated_And_Refused_Without_Its_Right) {
+    static const std::vector<const char*> fens = {
+        "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w GEge - 0 1",  // the king lands on g1's rook
+        "r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1",    // the king stays on g1
+        "2rk2r1/pppppppp/8/8/8/8/PPPPPPPP/2RK2R1 w GCgc - 0 1", // a rook on the king's c1
+        "rk4r1/8/8/8/8/8/8/RK4R1 w GAga - 0 1",
+        "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+    };
+    set_chess960(true);
+    int accepted = 0, refused = 0;
+    for_random_positions(fens, 6, 40, 960, [&] {
+        compute_attacks();
+        const PositionRecord* const r = current_record;
+        const int c = r->turn;
+        if (king_attacked(c)) return;
+        uint32_t list[MoveListSize];
+        const std::vector<int> generated = moves_of(list, gen_quiets(gen_captures(Board.bb[c ^ 1], list)));
+        const std::set<int> moves(generated.begin(), generated.end());
+        for (const int i : {c, c | 2}) {
+            const CastleRule& rule = CastleRules[i];
+            const int m = make_move(rule.king_from, rule.king_to) | MoveCastle;
+            if (moves.count(m)) {
+                EXPECT_EQ(is_legal(m), 1) << move_name(m);
+                accepted++;
+            } else if (!(r->castle_flags & (1 << i))) {
+                EXPECT_EQ(is_legal(m), 0) << move_name(m);
+                refused++;
+            }
+        }
+    });
+    set_chess960(false);
+    setup_position(StartFen);
+    EXPECT_GT(accepted, 50);
+    EXPECT_GT(refused, 50);
+}
