@@ -563,11 +563,11 @@ struct SearchLimits {
     int soft_limit;       // target time for the move, ms
     int hard_limit;       // time after which the search is abandoned, ms
     bool fixed_time;      // a fixed move time: only hard_limit applies, used in full
-    uint64_t nodes;            // the search ends once it has made this many moves; 0 = none
+    uint64_t nodes;       // the search ends once it has made this many moves; 0 = none
     int mate;             // the search ends on a mate in this many moves or fewer; 0 = none
     bool infinite;        // analysis: the report waits for stop, and no time test applies
     int multipv;          // principal variations to report
-    int searchmove_count;             // 0: every root move
+    int searchmove_count;                 // 0: every root move
     uint16_t searchmoves[LegalListSize];  // else the root moves to search
 };
 
