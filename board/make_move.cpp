@@ -66,6 +66,20 @@ inline void promote(PositionRecord* n, int move, int c, int to) {
     n->pawn_key ^= PieceKey[pawn][to];
 }
 
+// Moves a castling king and rook of a colour (unmaking: from their landing
+// squares back).  Both leave their squares before either lands, since in
+// Chess960 the king may land where its rook stood, or either may stay.
+inline void move_castling_pieces(int colour, int king_from, int king_to, int rook_from, int rook_to) {
+    const int king = colour | WhiteKing, rook = colour | WhiteRook;
+    Board.square[king_from] = 0;
+    Board.square[rook_from] = 0;
+    Board.square[king_to] = static_cast<uint8_t>(king);
+    Board.square[rook_to] = static_cast<uint8_t>(rook);
+    Board.bb[king] ^= bit(king_from) ^ bit(king_to);
+    Board.bb[rook] ^= bit(rook_from) ^ bit(rook_to);
+    Board.bb[colour] ^= bit(king_from) ^ bit(king_to) ^ bit(rook_from) ^ bit(rook_to);
+}
+
 }  // namespace
 
 void do_move(int move) {
@@ -79,17 +93,9 @@ void do_move(int move) {
     n->ep_square = 0;
     if (is_castle(move)) {
         // Castling, with the rook of the right the king's destination names.
-        // King and rook leave their squares before either lands, since in
-        // Chess960 the king may land where its rook stood, or either may stay.
         const CastleRule& rule = CastleRules[castle_index(to)];
         const int rf = rule.rook_from, rt = rule.rook_to, r = c | WhiteRook;
-        Board.square[from] = 0;
-        Board.square[rf] = 0;
-        Board.square[to] = static_cast<uint8_t>(pc);
-        Board.square[rt] = static_cast<uint8_t>(r);
-        Board.bb[pc] ^= bit(from) ^ bit(to);
-        Board.bb[r] ^= bit(rf) ^ bit(rt);
-        Board.bb[c] ^= bit(from) ^ bit(to) ^ bit(rf) ^ bit(rt);
+        move_castling_pieces(c, from, to, rf, rt);
         changed = (bit(from) | bit(rf)) ^ (bit(to) | bit(rt));
         excluded = bit(rt);
 
@@ -232,14 +238,7 @@ void undo_move(int move) {
     const int s = p->turn, c = s ^ 1;
     if (is_castle(move)) {
         const CastleRule& rule = CastleRules[castle_index(to)];
-        const int rf = rule.rook_from, rt = rule.rook_to, k = c | WhiteKing, r = c | WhiteRook;
-        Board.square[to] = 0;
-        Board.square[rt] = 0;
-        Board.square[from] = static_cast<uint8_t>(k);
-        Board.square[rf] = static_cast<uint8_t>(r);
-        Board.bb[k] ^= bit(from) ^ bit(to);
-        Board.bb[r] ^= bit(rf) ^ bit(rt);
-        Board.bb[c] ^= bit(from) ^ bit(to) ^ bit(rf) ^ bit(rt);
+        move_castling_pieces(c, to, from, rule.rook_to, rule.rook_from);
         current_record--;
         history_count--;
         return;

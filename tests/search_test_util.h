@@ -1,10 +1,12 @@
 // Helpers shared by the search tests: a clean slate for a search (every table
 // the searchers read reset), positions through the position command, moves
-// from text, and a snapshot of the state a search must leave as it found it.
+// from text, command lines run in-process, runs of reversible moves, and a
+// snapshot of the state a search must leave as it found it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,52 @@ inline void reset_search_tables() {
 inline void run_position_command(const std::string& command) {
     std::snprintf(input_line, InputLineSize, "%s", command.c_str());
     execute_command(input_line);
+}
+
+// Runs one command line in-process as the command loop would; returns its output.
+inline std::string command(const std::string& line) {
+    std::strncpy(input_line, line.c_str(), InputLineSize - 1);
+    input_line[InputLineSize - 1] = 0;
+    testing::internal::CaptureStdout();
+    execute_command(input_line);
+    return testing::internal::GetCapturedStdout();
+}
+
+// A run of reversible plies from fen in which no position comes twice: each
+// ply the first move in generator order that captures nothing, reaches a new
+// position and leaves the side to move a legal reply.  The moves as text, each
+// after a space ("" when the run cannot go on that long); the board is left
+// at fen.
+inline std::string fresh_quiet_moves(const char* fen, int plies) {
+    if (setup_position(fen) != nullptr) return "";
+    std::vector<uint64_t> seen = {current_record->key};
+    std::string moves;
+    for (int ply = 0; ply < plies; ply++) {
+        Move legal[LegalListSize];
+        const int n = gen_legal(legal);
+        bool played = false;
+        for (int i = 0; i < n && !played; i++) {
+            if (Board.square[move_to(legal[i])] != 0) continue;
+            do_move(legal[i]);
+            Move replies[LegalListSize];
+            const bool fresh = std::find(seen.begin(), seen.end(), current_record->key) == seen.end();
+            if (fresh && gen_legal(replies) > 0) {
+                seen.push_back(current_record->key);
+                char text[8];
+                move_to_text(legal[i], text);
+                moves += std::string(" ") + text;
+                played = true;
+            } else {
+                undo_move(legal[i]);
+            }
+        }
+        if (!played) {
+            moves.clear();
+            break;
+        }
+    }
+    setup_position(fen);
+    return moves;
 }
 
 // A clean slate and then the position; false if the FEN was refused.

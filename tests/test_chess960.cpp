@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
+#include "search_test_util.h"
 #include "uci_session.h"
 
 using namespace uci_session;
@@ -25,15 +26,6 @@ struct Chess960Mode {
         setup_position(StartFen);
     }
 };
-
-// Runs one line in-process as the command loop would; returns its output.
-std::string command(const std::string& line) {
-    std::strncpy(input_line, line.c_str(), InputLineSize - 1);
-    input_line[InputLineSize - 1] = 0;
-    testing::internal::CaptureStdout();
-    execute_command(input_line);
-    return testing::internal::GetCapturedStdout();
-}
 
 std::string square_name(int sq) { return {static_cast<char>('a' + file_of(sq)), static_cast<char>('1' + rank_of(sq))}; }
 

@@ -30,8 +30,6 @@ const char* const SingleMove = "6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3r1P/2BRRNrK w - - 0
 const char* const Checkmated = "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
 const char* const Stalemated = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 
-std::string position_line(const char* fen) { return std::string("position fen ") + fen + "\n"; }
-
 // The pv of a PV line as separate moves.
 std::vector<std::string> pv_moves(const std::string& line) {
     std::smatch m;

@@ -10,19 +10,11 @@
 #include "engine_process.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search_test_util.h"
 
 namespace {
 
 const uint64_t StartKey = 0xFE20AB45636FFACDULL;
-
-// Runs one line in-process as the command loop would; returns its output.
-std::string command(const std::string& line) {
-    std::strncpy(input_line, line.c_str(), InputLineSize - 1);
-    input_line[InputLineSize - 1] = 0;
-    testing::internal::CaptureStdout();
-    execute_command(input_line);
-    return testing::internal::GetCapturedStdout();
-}
 
 // The keys of the positions along a move list, made directly.
 std::vector<uint64_t> keys_along(const char* fen, const std::vector<const char*>& moves) {
@@ -197,32 +189,9 @@ TEST(Position, Fifty_Move_Counter_Saturates_Instead_Of_Wrapping) {
 // only the fifty-move rule can make the won position a draw.
 TEST(Position, The_Fifty_Move_Rule_Alone_Draws_A_Won_Position) {
     const char* const fen = "k7/8/8/3n4/8/8/8/KQR4R w - - 0 1";
-    ASSERT_EQ(setup_position(fen), nullptr);
-    std::vector<uint64_t> seen = {current_record->key};
-    std::string line = std::string("position fen ") + fen + " moves";
-    // Each ply the first quiet move (no capture, no pawn) whose position is
-    // new and leaves the side to move a legal reply.
-    for (int ply = 0; ply < 102; ply++) {
-        Move legal[LegalListSize];
-        const int n = gen_legal(legal);
-        bool played = false;
-        for (int i = 0; i < n && !played; i++) {
-            if (Board.square[move_to(legal[i])] != 0) continue;
-            do_move(legal[i]);
-            Move replies[LegalListSize];
-            const bool fresh = std::find(seen.begin(), seen.end(), current_record->key) == seen.end();
-            if (fresh && gen_legal(replies) > 0) {
-                seen.push_back(current_record->key);
-                char text[8];
-                move_to_text(legal[i], text);
-                line += std::string(" ") + text;
-                played = true;
-            } else {
-                undo_move(legal[i]);
-            }
-        }
-        ASSERT_TRUE(played) << "no fresh quiet move at ply " << ply;
-    }
+    const std::string moves = fresh_quiet_moves(fen, 102);
+    ASSERT_FALSE(moves.empty()) << "no run of 102 fresh quiet moves";
+    const std::string line = std::string("position fen ") + fen + " moves" + moves;
     EXPECT_EQ(command(line), "");
     ASSERT_EQ(history_count, 102);
     EXPECT_EQ(PositionStack[0].fifty, 102);

@@ -21,8 +21,6 @@ const char* const Middlegame = "r1b2rk1/2qnppbp/2np2p1/ppp5/3PP3/P1P1BN1P/1PBN1P
 // Only a2a3 and a2a4 are legal.
 const char* const TwoMoves = "7k/8/8/8/8/8/P4q2/7K w - - 0 1";
 
-std::string position_line(const char* fen) { return std::string("position fen ") + fen + "\n"; }
-
 // A score as one comparable number: mates beyond every centipawn score,
 // sooner mates higher.
 int comparable(const std::string& kind, int number) {

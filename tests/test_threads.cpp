@@ -21,8 +21,6 @@ const char* const Middlegame = "2b1rrk1/2q1n1bp/3p2p1/1pnPpp2/p1p1P2N/P1P1BN1P/1
 const char* const MateInTwo = "6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1";
 const char* const MateInThree = "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1";
 
-std::string position_line(const char* fen) { return std::string("position fen ") + fen + "\n"; }
-
 // The report's moves and every variation legal in fen; returns the best move.
 std::string check_search(const std::vector<std::string>& lines, const char* fen) {
     std::smatch m;

@@ -13,6 +13,7 @@
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search_test_util.h"
 #include "uci_session.h"
 
 using namespace uci_session;
@@ -22,8 +23,6 @@ namespace {
 const char* const Middlegame = "2b1rrk1/2q1n1bp/3p2p1/1pnPpp2/p1p1P2N/P1P1BN1P/1PB1QPP1/3RR1K1 w - f6 0 21";
 const char* const MateInTwo = "6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1";
 const char* const MateInThree = "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1";
-
-std::string position_line(const char* fen) { return std::string("position fen ") + fen + "\n"; }
 
 // The principal variation of a line with a score, single or MultiPV.
 std::vector<std::string> pv_of(const std::string& line) {
@@ -184,29 +183,8 @@ TEST_P(UciConduct, Lines_End_At_A_Draw_By_Rule) {
     // 94 reversible plies of the rooks and kings without a repetition (the
     // moves as the engine chooses them in its own generator order), then the
     // search: its lines reach the hundredth reversible ply at most.
-    ASSERT_EQ(setup_position("k7/8/8/3n4/8/8/8/KQR4R w - - 0 1"), nullptr);
-    std::vector<uint64_t> seen = {current_record->key};
-    std::string moves;
-    for (int ply = 0; ply < 94; ply++) {
-        Move legal[LegalListSize];
-        const int n = gen_legal(legal);
-        bool played = false;
-        for (int i = 0; i < n && !played; i++) {
-            if (Board.square[move_to(legal[i])] != 0) continue;
-            do_move(legal[i]);
-            Move replies[LegalListSize];
-            if (std::find(seen.begin(), seen.end(), current_record->key) == seen.end() && gen_legal(replies) > 0) {
-                seen.push_back(current_record->key);
-                char text[8];
-                move_to_text(legal[i], text);
-                moves += std::string(" ") + text;
-                played = true;
-            } else {
-                undo_move(legal[i]);
-            }
-        }
-        ASSERT_TRUE(played);
-    }
+    const std::string moves = fresh_quiet_moves("k7/8/8/3n4/8/8/8/KQR4R w - - 0 1", 94);
+    ASSERT_FALSE(moves.empty());
     const std::string position = "position fen k7/8/8/3n4/8/8/8/KQR4R w - - 0 1 moves" + moves + "\n";
     setup_position(StartFen);
 

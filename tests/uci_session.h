@@ -24,6 +24,9 @@ namespace uci_session {
 // Long enough for the sanitizer build on a loaded machine.
 constexpr int ReplyTimeoutMs = 60000;
 
+// The position command of a FEN, as a line.
+inline std::string position_line(const char* fen) { return std::string("position fen ") + fen + "\n"; }
+
 inline const std::regex& depth_line() {
     static const std::regex r(R"(^info depth (\d+)$)");
     return r;
