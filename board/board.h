@@ -10,6 +10,7 @@
 // ---------------------------------------------------------------------------
 
 // a1 = 0, h1 = 7, a8 = 56, h8 = 63; file = square & 7, rank = square >> 3.
+// clang-format off
 enum Square : int {
     A1, B1, C1, D1, E1, F1, G1, H1,
     A2, B2, C2, D2, E2, F2, G2, H2,
@@ -20,6 +21,7 @@ enum Square : int {
     A7, B7, C7, D7, E7, F7, G7, H7,
     A8, B8, C8, D8, E8, F8, G8, H8
 };
+// clang-format on
 
 constexpr int White = 0;
 constexpr int Black = 1;
@@ -108,23 +110,23 @@ struct PositionRecord {
     Bitboard slider_att[64];  // attack set of the slider on each square (others stale)
     uint64_t key;
     uint64_t pawn_key;
-    uint64_t eval_key;        // key whose evaluation the fields below hold; 0 = none
-    Bitboard att[2];          // squares attacked by White / Black
-    Bitboard patt[2];         // squares attacked by White / Black pawns
-    Bitboard passed;          // most advanced passed pawn of each passed file
-    Bitboard discoverers;     // own pieces that uncover a check by moving
+    uint64_t eval_key;     // key whose evaluation the fields below hold; 0 = none
+    Bitboard att[2];       // squares attacked by White / Black
+    Bitboard patt[2];      // squares attacked by White / Black pawns
+    Bitboard passed;       // most advanced passed pawn of each passed file
+    Bitboard discoverers;  // own pieces that uncover a check by moving
     uint8_t turn;
-    uint8_t capture;          // code captured by the move leading here (0 for en passant)
+    uint8_t capture;  // code captured by the move leading here (0 for en passant)
     uint8_t castle_flags;
     uint8_t fifty;
-    uint8_t ep_square;        // 0 for none
+    uint8_t ep_square;  // 0 for none
     uint8_t scale;
-    int16_t score;            // static evaluation, side to move's view
+    int16_t score;  // static evaluation, side to move's view
     int16_t positional;
     uint16_t move;
     uint16_t killer[2];
-    int32_t material;         // material index plus UnusualMaterial
-    int32_t pst;              // packed piece-square sum
+    int32_t material;  // material index plus UnusualMaterial
+    int32_t pst;       // packed piece-square sum
     uint32_t moves[MoveListSize];
 };
 
@@ -220,9 +222,7 @@ inline Bitboard rook_attacks(int sq, Bitboard occ) {
     return MagicAttacks[RookOffset[sq] + (((occ & RookMask[sq]) * RookMagic[sq]) >> RookShift[sq])];
 }
 
-inline Bitboard queen_attacks(int sq, Bitboard occ) {
-    return bishop_attacks(sq, occ) | rook_attacks(sq, occ);
-}
+inline Bitboard queen_attacks(int sq, Bitboard occ) { return bishop_attacks(sq, occ) | rook_attacks(sq, occ); }
 
 Bitboard bishop_attacks_slow(int sq, Bitboard occ);
 Bitboard rook_attacks_slow(int sq, Bitboard occ);

@@ -112,7 +112,7 @@ const char* parse_fen(const char* p, ParsedFen& out) {
                 file++;
             } else {
                 return ch == '/' || is_blank(static_cast<char>(ch)) ? "a rank has fewer than 8 squares"
-                                                                   : "an unknown character in the piece placement";
+                                                                    : "an unknown character in the piece placement";
             }
             p++;
         }
@@ -143,8 +143,8 @@ const char* parse_fen(const char* p, ParsedFen& out) {
 
     if (!next_field(p, f)) return nullptr;
     if (!f.is("-")) {
-        const bool square = f.length == 2 && f.text[0] >= 'a' && f.text[0] <= 'h' &&
-                            (f.text[1] == '3' || f.text[1] == '6');
+        const bool square =
+            f.length == 2 && f.text[0] >= 'a' && f.text[0] <= 'h' && (f.text[1] == '3' || f.text[1] == '6');
         if (!square) return "the en-passant field is not - or a square of the third or sixth rank";
         // An en-passant square is kept only when a pawn of the side to move
         // can actually capture there.

@@ -3,6 +3,7 @@
 // b1, d4, e5 and h8 were found by tools/find_magics.cpp.
 #include "board/board.h"
 
+// clang-format off
 const uint64_t BishopMagic[64] = {
     0x0048610528020080ULL, 0x00C4100212410004ULL, 0x0890112210228008ULL, 0x0408060042004008ULL,
     0x0441104000208000ULL, 0x0008245008400012ULL, 0x0000920170402041ULL, 0x0201004110182224ULL,
@@ -40,6 +41,7 @@ const uint64_t RookMagic[64] = {
     0x8044110480002441ULL, 0x2008110084402202ULL, 0x90806005090010C1ULL, 0x000420310A004A42ULL,
     0x0023001004020801ULL, 0x0882001008040102ULL, 0x000230088118020CULL, 0x001400810044086AULL,
 };
+// clang-format on
 
 uint8_t BishopShift[64];
 uint8_t RookShift[64];
@@ -49,7 +51,7 @@ Bitboard MagicAttacks[MagicTableSize];
 
 namespace {
 
-constexpr int RookDirections[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};     // east, west, north, south
+constexpr int RookDirections[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};      // east, west, north, south
 constexpr int BishopDirections[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};  // NE, NW, SW, SE
 
 Bitboard ray_walk(int sq, Bitboard occ, const int (*dirs)[2]) {

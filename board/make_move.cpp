@@ -26,7 +26,6 @@ static_assert((MovePromoKnight >> 12) == WhiteKnight && (MovePromoLightBishop >>
 
 namespace {
 
-
 inline void prefetch_pawn_entry(uint64_t pawn_key) {
     pawn_entry = pawn_slot(pawn_key);
     __builtin_prefetch(pawn_entry, 0, 0);
@@ -152,8 +151,8 @@ void do_move(int move) {
         excluded = bit(to);
 
         n->castle_flags = p->castle_flags & CastleMask[from] & CastleMask[to];
-        n->key = p->key ^ PieceKey[pc][from] ^ PieceKey[pc][to] ^ CastleKey[p->castle_flags] ^
-                 CastleKey[n->castle_flags];
+        n->key =
+            p->key ^ PieceKey[pc][from] ^ PieceKey[pc][to] ^ CastleKey[p->castle_flags] ^ CastleKey[n->castle_flags];
         n->pst = p->pst + PST[pc][to] - PST[pc][from];
         n->material = p->material;
 

@@ -56,9 +56,8 @@ void init_pst();  // called by init_tables
 // ---------------------------------------------------------------------------
 
 constexpr Bitboard FileMask[8] = {
-    0x0101010101010101ULL << 0, 0x0101010101010101ULL << 1, 0x0101010101010101ULL << 2,
-    0x0101010101010101ULL << 3, 0x0101010101010101ULL << 4, 0x0101010101010101ULL << 5,
-    0x0101010101010101ULL << 6, 0x0101010101010101ULL << 7,
+    0x0101010101010101ULL << 0, 0x0101010101010101ULL << 1, 0x0101010101010101ULL << 2, 0x0101010101010101ULL << 3,
+    0x0101010101010101ULL << 4, 0x0101010101010101ULL << 5, 0x0101010101010101ULL << 6, 0x0101010101010101ULL << 7,
 };
 
 struct PawnEntry {
@@ -103,18 +102,18 @@ enum EvalTerm : int {
     TermIsolated,
     TermDoubled,
     TermUnsupported,
-    TermBackward,          // both backward penalties
-    TermPassedRank,        // base value of a passed pawn by its rank
-    TermPassedKings,       // distances of the two kings to a passed pawn
+    TermBackward,     // both backward penalties
+    TermPassedRank,   // base value of a passed pawn by its rank
+    TermPassedKings,  // distances of the two kings to a passed pawn
     TermPassedProtected,
     // Pieces: mobility and placement.
-    TermKnights,           // mobility and the pawn-defended square
+    TermKnights,  // mobility and the pawn-defended square
     TermBishops,
-    TermRooks,             // mobility, king-zone attack and the 7th rank
+    TermRooks,  // mobility, king-zone attack and the 7th rank
     TermRookFiles,
     TermQueens,
     // King safety, middlegame only: charged to the attacking side.
-    TermKingShelter,       // the enemy shelter weakness while a queen is on
+    TermKingShelter,  // the enemy shelter weakness while a queen is on
     TermKingAttack,
     // Passed pawns against the pieces.
     TermUnstoppable,
@@ -131,17 +130,17 @@ enum EvalTerm : int {
 struct EvalBreakdown {
     PackedScore term[TermCount][2];
     PackedScore pst;
-    PackedScore pawns;        // the pawn entry's score
-    PackedScore total;        // the packed accumulator before blending
-    int unusual;              // 1 on the path for counts beyond the material table
-    int material;             // material balance in centipawns
+    PackedScore pawns;  // the pawn entry's score
+    PackedScore total;  // the packed accumulator before blending
+    int unusual;        // 1 on the path for counts beyond the material table
+    int material;       // material balance in centipawns
     int phase;
     int white_scale, black_scale;  // the entry's nibbles (15 and 15 when unusual)
-    int attackers[2];         // attacker count of each side's tally on the enemy king
+    int attackers[2];              // attacker count of each side's tally on the enemy king
     int attack_weight[2];
-    int positional;           // blended, before scaling
-    int scale;                // out of 240 (15 when unusual: no scale applied)
-    int score;                // final score
+    int positional;  // blended, before scaling
+    int scale;       // out of 240 (15 when unusual: no scale applied)
+    int score;       // final score
 };
 
 // Evaluates the current record in full (whatever eval_key holds) through the
@@ -168,10 +167,10 @@ inline void note(EvalBreakdown& b, int colour, EvalTerm t, PackedScore value) { 
 
 // What the piece loop and the passed-pawn pass share.
 struct EvalContext {
-    Bitboard att[2];          // attack sets, grown by the piece loop
-    Bitboard patt[2];         // pawn attacks
-    const PawnEntry* pawns;   // the pawn entry of the position
-    int tally[2];             // attacker count in the low 16 bits, weight in the high 16
+    Bitboard att[2];         // attack sets, grown by the piece loop
+    Bitboard patt[2];        // pawn attacks
+    const PawnEntry* pawns;  // the pawn entry of the position
+    int tally[2];            // attacker count in the low 16 bits, weight in the high 16
 };
 
 constexpr int tally_count(int tally) { return tally & 0xFFFF; }

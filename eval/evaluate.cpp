@@ -62,8 +62,7 @@ void evaluate_position(Sink& sink) {
         const Bitboard black_minors = Board.bb[BlackKnight] | Board.bb[BlackLightBishop] | Board.bb[BlackDarkBishop];
         const int minors = popcount(white_minors) - popcount(black_minors);
         const int pawns = popcount(Board.bb[WhitePawn]) - popcount(Board.bb[BlackPawn]);
-        phase = popcount(white_minors | black_minors) +
-                2 * popcount(Board.bb[WhiteRook] | Board.bb[BlackRook]) +
+        phase = popcount(white_minors | black_minors) + 2 * popcount(Board.bb[WhiteRook] | Board.bb[BlackRook]) +
                 4 * popcount(Board.bb[WhiteQueen] | Board.bb[BlackQueen]);
         positional = (end * std::max(0, FullPhase - phase) + mid * phase) / FullPhase;
         material = QueenValue * queens + RookValue * rooks + MinorValue * minors + PawnValue * pawns;

@@ -23,8 +23,7 @@ uint32_t material_entry(const Counts& c) {
     const int wM = c.wN + wB, bM = c.bN + bB;
 
     const int phase = std::min(24, wM + bM + 2 * (c.wR + c.bR) + 4 * (c.wQ + c.bQ));
-    int score = 975 * (c.wQ - c.bQ) + 500 * (c.wR - c.bR) + 325 * (wM - bM) +
-                10 * (240 - phase) * (c.wP - c.bP) / 24;
+    int score = 975 * (c.wQ - c.bQ) + 500 * (c.wR - c.bR) + 325 * (wM - bM) + 10 * (240 - phase) * (c.wP - c.bP) / 24;
 
     int white_nibble = c.wP >= 2 ? 15 : c.wP == 1 ? 9 : 7;
     int black_nibble = c.bP >= 2 ? 15 : c.bP == 1 ? 9 : 7;
@@ -32,11 +31,9 @@ uint32_t material_entry(const Counts& c) {
     // Material edge without pawns.
     const int white_mat = 10 * c.wQ + 5 * c.wR + 3 * wM;
     const int black_mat = 10 * c.bQ + 5 * c.bR + 3 * bM;
-    if (c.wP == 0 && white_mat - black_mat <= 3 &&
-        !(wB == 2 && bB == 0 && c.bN <= 1 && c.bR + c.bQ == 0))
+    if (c.wP == 0 && white_mat - black_mat <= 3 && !(wB == 2 && bB == 0 && c.bN <= 1 && c.bR + c.bQ == 0))
         white_nibble = std::min(white_nibble, 1);
-    if (c.bP == 0 && black_mat - white_mat <= 3 &&
-        !(bB == 2 && wB == 0 && c.wN <= 1 && c.wR + c.wQ == 0))
+    if (c.bP == 0 && black_mat - white_mat <= 3 && !(bB == 2 && wB == 0 && c.wN <= 1 && c.wR + c.wQ == 0))
         black_nibble = std::min(black_nibble, 1);
 
     // White without rooks and queens.
@@ -85,19 +82,18 @@ void init_material() {
                                         for (c.wR = 0; c.wR <= 2; c.wR++)
                                             for (c.bQ = 0; c.bQ <= 2; c.bQ++)
                                                 for (c.wQ = 0; c.wQ <= 2; c.wQ++) {
-                                                    const int index =
-                                                        c.wQ * MaterialWeight[WhiteQueen] +
-                                                        c.bQ * MaterialWeight[BlackQueen] +
-                                                        c.wR * MaterialWeight[WhiteRook] +
-                                                        c.bR * MaterialWeight[BlackRook] +
-                                                        c.wL * MaterialWeight[WhiteLightBishop] +
-                                                        c.bL * MaterialWeight[BlackLightBishop] +
-                                                        c.wD * MaterialWeight[WhiteDarkBishop] +
-                                                        c.bD * MaterialWeight[BlackDarkBishop] +
-                                                        c.wN * MaterialWeight[WhiteKnight] +
-                                                        c.bN * MaterialWeight[BlackKnight] +
-                                                        c.wP * MaterialWeight[WhitePawn] +
-                                                        c.bP * MaterialWeight[BlackPawn];
+                                                    const int index = c.wQ * MaterialWeight[WhiteQueen] +
+                                                                      c.bQ * MaterialWeight[BlackQueen] +
+                                                                      c.wR * MaterialWeight[WhiteRook] +
+                                                                      c.bR * MaterialWeight[BlackRook] +
+                                                                      c.wL * MaterialWeight[WhiteLightBishop] +
+                                                                      c.bL * MaterialWeight[BlackLightBishop] +
+                                                                      c.wD * MaterialWeight[WhiteDarkBishop] +
+                                                                      c.bD * MaterialWeight[BlackDarkBishop] +
+                                                                      c.wN * MaterialWeight[WhiteKnight] +
+                                                                      c.bN * MaterialWeight[BlackKnight] +
+                                                                      c.wP * MaterialWeight[WhitePawn] +
+                                                                      c.bP * MaterialWeight[BlackPawn];
                                                     MaterialTable[index] = material_entry(c);
                                                 }
 }

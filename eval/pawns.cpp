@@ -116,8 +116,7 @@ PackedScore side_pawns(const Shelter shelter[2], int weakness[2], PawnEntry& ent
         } else if (!(theirs & (Front[Us][s] | SideSpan[Us][s]))) {
             charge(TermPassedRank, PassedBase[r]);
             const int own = std::abs(f - file_of(our_king)) + std::max(0, r - relative_rank(Us, our_king) + 1);
-            const int enemy =
-                std::abs(f - file_of(their_king)) + std::max(0, r - relative_rank(Us, their_king) + 1);
+            const int enemy = std::abs(f - file_of(their_king)) + std::max(0, r - relative_rank(Us, their_king) + 1);
             charge(TermPassedKings, enemy * PassedEnemyKing[r] - own * PassedOwnKing[r]);
             if (ours & PawnAttacks[Them][s]) charge(TermPassedProtected, PassedProtected[r]);
             entry.passer_files[Us] = static_cast<uint8_t>(entry.passer_files[Us] | 1 << f);

@@ -66,8 +66,8 @@ PackedScore side_pieces(EvalContext& ctx, Sink& sink) {
         att |= a;
         if (a & zone) tally += BishopAttackUnit;
         const Bitboard m = a & mobility;
-        bishops += popcount(m & ForwardArea[Us]) * BishopForwardMobility +
-                   popcount(m & ~ForwardArea[Us]) * BishopMobility;
+        bishops +=
+            popcount(m & ForwardArea[Us]) * BishopForwardMobility + popcount(m & ~ForwardArea[Us]) * BishopMobility;
     }
 
     for (Bitboard b = Board.bb[Us | 10]; b;) {

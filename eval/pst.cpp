@@ -31,9 +31,8 @@ void init_pst() {
     for (int sq = 0; sq < 64; sq++) {
         const int r = rank_of(sq), f = file_of(sq);
         PST[WhitePawn][sq] = pack(5 * PawnFileShape[f], -2 * PawnFileShape[f]);
-        PST[WhiteKnight][sq] =
-            pack(9 * (KnightCentreShape[r] + KnightCentreShape[f] + KnightRankShape[r]),
-                 2 * (KnightCentreShape[r] + KnightCentreShape[f]));
+        PST[WhiteKnight][sq] = pack(9 * (KnightCentreShape[r] + KnightCentreShape[f] + KnightRankShape[r]),
+                                    2 * (KnightCentreShape[r] + KnightCentreShape[f]));
         const PackedScore bishop =
             pack(4 * (BishopCentreShape[r] + BishopCentreShape[f]), 2 * (BishopCentreShape[r] + BishopCentreShape[f]));
         PST[WhiteLightBishop][sq] = bishop;

@@ -73,7 +73,8 @@ uint32_t* gen_captures(Bitboard targets, uint32_t* list) {
             Bitboard to_set = KnightAttacks[from] & targets;
             while (to_set) {
                 const int to = pop_lsb(to_set);
-                *list++ = scored_move(make_move(from, to), capture_score(Board.square[to], CaptureBonus[WhiteKnight] + s));
+                *list++ =
+                    scored_move(make_move(from, to), capture_score(Board.square[to], CaptureBonus[WhiteKnight] + s));
             }
         }
 
@@ -100,8 +101,7 @@ uint32_t* gen_captures(Bitboard targets, uint32_t* list) {
         while (promoting) {
             const int from = pop_lsb(promoting);
             const int ahead = c == White ? from + 8 : from - 8;
-            if (!(occ & bit(ahead)))
-                *list++ = scored_move(make_move(from, ahead, MovePromoQueen), PromotionPushScore);
+            if (!(occ & bit(ahead))) *list++ = scored_move(make_move(from, ahead, MovePromoQueen), PromotionPushScore);
             // White: from + 7 (not on the a-file), from + 9 (not on the h-file);
             // Black: from - 7 (not on the h-file), from - 9 (not on the a-file).
             const int first = c == White ? from + 7 : from - 7;

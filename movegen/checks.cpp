@@ -62,8 +62,7 @@ uint32_t* gen_checks(Bitboard targets, uint32_t* list) {
         discovering |= bit(o);
         const int piece = Board.square[o];
         if (piece < WhiteKnight) {
-            if (!(occ & bit(o + step)))
-                *list++ = scored_move(make_move(o, o + step), DiscoveredStepScore);
+            if (!(occ & bit(o + step))) *list++ = scored_move(make_move(o, o + step), DiscoveredStepScore);
             list = add_set(o, PawnAttacks[c][o] & ~LineThrough[g][o] & targets, DiscoveredPawnCapture[c], list);
         } else if (piece < WhiteLightBishop) {
             list = add_set(o, KnightAttacks[o] & reach, DiscoveredKnight[c], list);

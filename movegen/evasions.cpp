@@ -30,9 +30,11 @@ uint32_t* gen_evasions(uint32_t* list) {
 
     // The checkers: pawns and knights by their attack sets, sliders whose
     // stored attack set reaches the king.
-    Bitboard checkers = (PawnAttacks[c][k] & Board.bb[opp | WhitePawn]) | (KnightAttacks[k] & Board.bb[opp | WhiteKnight]);
-    Bitboard diagonal = (Board.bb[opp | WhiteLightBishop] | Board.bb[opp | WhiteDarkBishop] | Board.bb[opp | WhiteQueen]) &
-                        BishopRays[k];
+    Bitboard checkers =
+        (PawnAttacks[c][k] & Board.bb[opp | WhitePawn]) | (KnightAttacks[k] & Board.bb[opp | WhiteKnight]);
+    Bitboard diagonal =
+        (Board.bb[opp | WhiteLightBishop] | Board.bb[opp | WhiteDarkBishop] | Board.bb[opp | WhiteQueen]) &
+        BishopRays[k];
     Bitboard straight = (Board.bb[opp | WhiteRook] | Board.bb[opp | WhiteQueen]) & RookRays[k];
     Bitboard sliders = diagonal | straight;
     while (sliders) {
@@ -80,7 +82,8 @@ uint32_t* gen_evasions(uint32_t* list) {
         while (singles) {
             const int from = pop_lsb(singles);
             const int to = from + step;
-            list = add(from, to, (last_rank & bit(to)) ? MovePromoQueen : 0, capture_score(0, CaptureBonus[WhitePawn] + s), list);
+            list = add(from, to, (last_rank & bit(to)) ? MovePromoQueen : 0,
+                       capture_score(0, CaptureBonus[WhitePawn] + s), list);
         }
         const Bitboard empty = ~occupancy();
         Bitboard doubles = c == White ? pawns & RankMask[1] & (empty >> 8) & (between >> 16)

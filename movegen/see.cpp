@@ -53,10 +53,10 @@ int see(int move) {
     const Bitboard line_att = rook_attacks(t, occ);
     Bitboard x = (KnightAttacks[t] & Board.bb[e | WhiteKnight]) | (KingAttacks[t] & Board.bb[e | WhiteKing]) |
                  (line_att & enemy_line) | (diag_att & enemy_diag);
-    Bitboard y = own_pawns |
-                 (((KnightAttacks[t] & Board.bb[c | WhiteKnight]) | (KingAttacks[t] & Board.bb[c | WhiteKing])) &
-                  ~origin) |
-                 (line_att & own_line) | (diag_att & own_diag);
+    Bitboard y =
+        own_pawns |
+        (((KnightAttacks[t] & Board.bb[c | WhiteKnight]) | (KingAttacks[t] & Board.bb[c | WhiteKing])) & ~origin) |
+        (line_att & own_line) | (diag_att & own_diag);
     int b = v, on = a;
 
     for (;;) {
@@ -72,8 +72,9 @@ int see(int move) {
             const int piece = Board.square[sq];
             x ^= bit(sq);
             occ ^= bit(sq);
-            const Bitboard candidates =
-                piece >= WhiteQueen ? enemy_diag | enemy_line : piece >= WhiteRook ? enemy_line : enemy_diag;
+            const Bitboard candidates = piece >= WhiteQueen  ? enemy_diag | enemy_line
+                                        : piece >= WhiteRook ? enemy_line
+                                                             : enemy_diag;
             x |= xray(t, sq, candidates & occ & ~x, occ);
             b -= on;
             on = SeeValue[piece];
@@ -103,8 +104,9 @@ int see(int move) {
             const int piece = Board.square[sq];
             y ^= bit(sq);
             occ ^= bit(sq);
-            const Bitboard candidates =
-                piece >= WhiteQueen ? own_diag | own_line : piece >= WhiteRook ? own_line : own_diag;
+            const Bitboard candidates = piece >= WhiteQueen  ? own_diag | own_line
+                                        : piece >= WhiteRook ? own_line
+                                                             : own_diag;
             y |= xray(t, sq, candidates & occ & ~y, occ);
             on = SeeValue[piece];
         } else if (y & Board.bb[c | WhiteKing]) {

@@ -20,9 +20,9 @@ namespace {
 constexpr int BufferSize = 1 << 16;
 
 char buffer[BufferSize];
-int start;      // first unread byte
-int end;        // one past the last byte read
-bool at_eof;    // the last read met the end of input or failed
+int start;    // first unread byte
+int end;      // one past the last byte read
+bool at_eof;  // the last read met the end of input or failed
 
 bool buffered_line() { return std::memchr(buffer + start, '\n', end - start) != nullptr; }
 

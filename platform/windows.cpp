@@ -27,10 +27,10 @@ bool stdin_console;
 // by a thread that counts what it has passed on, so that the test for
 // pending input compares two counts instead of asking the system.
 bool relaying;
-HANDLE relay_source;                  // the standard input the thread reads
-std::atomic<uint32_t> relayed{0};     // bytes put (or being put) into our pipe
+HANDLE relay_source;                   // the standard input the thread reads
+std::atomic<uint32_t> relayed{0};      // bytes put (or being put) into our pipe
 std::atomic<bool> relay_ended{false};  // the input has ended: our pipe is closed
-uint32_t taken;                       // bytes read from our pipe
+uint32_t taken;                        // bytes read from our pipe
 
 DWORD WINAPI relay(void* write_end) {
     char chunk[RelayChunk];
@@ -124,7 +124,8 @@ int read_stdin(char* buffer, int cap) {
 }
 
 bool stdin_waiting() {
-    if (relaying) return relayed.load(std::memory_order_acquire) != taken || relay_ended.load(std::memory_order_acquire);
+    if (relaying)
+        return relayed.load(std::memory_order_acquire) != taken || relay_ended.load(std::memory_order_acquire);
     DWORD count = 0;
     if (stdin_console) {
         // A key makes two events, its press and its release; a lone event

@@ -26,11 +26,11 @@ void eval_command() {
 
     std::printf("%-22s %6s %6s\n", "Term", "mid", "end");
     if (b.unusual)
-        std::printf("%-22s %6d        (phase %d, counts beyond the material table, no scale)\n", "Material",
-                    b.material, b.phase);
+        std::printf("%-22s %6d        (phase %d, counts beyond the material table, no scale)\n", "Material", b.material,
+                    b.phase);
     else
-        std::printf("%-22s %6d        (phase %d, scale nibbles white %d black %d)\n", "Material", b.material,
-                    b.phase, b.white_scale, b.black_scale);
+        std::printf("%-22s %6d        (phase %d, scale nibbles white %d black %d)\n", "Material", b.material, b.phase,
+                    b.white_scale, b.black_scale);
     print_packed("Piece-square", b.pst);
     print_packed("Pawn structure", b.pawns);
     std::printf("%-22s white %d, black %d\n", "King shelter weakness", pawns->weakness[White], pawns->weakness[Black]);

@@ -35,8 +35,8 @@ struct GoParameters {
 
 // The parameters that take a number, in the order of GoParameters.
 enum Parameter { WTime, BTime, WInc, BInc, MovesToGo, Depth, Nodes, Mate, MoveTime, ParameterCount };
-const char* const ParameterNames[ParameterCount] = {"wtime", "btime", "winc",  "binc",    "movestogo",
-                                                     "depth", "nodes", "mate", "movetime"};
+const char* const ParameterNames[ParameterCount] = {"wtime", "btime", "winc", "binc",    "movestogo",
+                                                    "depth", "nodes", "mate", "movetime"};
 
 int parameter_of(const Token& t) {
     for (int k = 0; k < ParameterCount; k++)

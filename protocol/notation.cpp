@@ -17,7 +17,8 @@ constexpr int SearchRoom = StackSize;
 // The castling rights the last setup dropped (Chess960 mode), one line each.
 void print_dropped_rights() {
     for (int i = 0; i < dropped_rights; i++) {
-        std::printf("info string FEN castling right %c dropped: %s\n", DroppedRights[i].letter, DroppedRights[i].reason);
+        std::printf("info string FEN castling right %c dropped: %s\n", DroppedRights[i].letter,
+                    DroppedRights[i].reason);
         std::fflush(stdout);
     }
 }

@@ -101,7 +101,9 @@ void print_option_lines() {
                 else
                     std::printf("option name %s type spin min %d max %d default %d\n", o.name, o.min, o.max, o.initial);
                 break;
-            case Check: std::printf("option name %s type check default %s\n", o.name, o.initial ? "true" : "false"); break;
+            case Check:
+                std::printf("option name %s type check default %s\n", o.name, o.initial ? "true" : "false");
+                break;
             case Button: std::printf("option name %s type button\n", o.name); break;
             case Silent: break;
         }
@@ -148,8 +150,8 @@ void setoption_command(const char* args) {
                 }
                 if (v < o.min || v > o.max) {
                     const int64_t clamped = v < o.min ? o.min : o.max;
-                    std::printf("info string option %s is %d to %d: %" PRId64 " taken as %" PRId64 "\n", o.name,
-                                o.min, o.max, v, clamped);
+                    std::printf("info string option %s is %d to %d: %" PRId64 " taken as %" PRId64 "\n", o.name, o.min,
+                                o.max, v, clamped);
                     std::fflush(stdout);
                     v = clamped;
                 }

@@ -65,8 +65,10 @@ void print_line(const SearchLine& line) {
         std::printf("info depth %d seldepth %d score %s%d%s nodes %" PRId64 " nps %" PRId64
                     " hashfull %d time %d pv %s\n",
                     line.depth, line.seldepth, kind, number,
-                    line.bound == BoundLower ? " lowerbound" : line.bound == BoundUpper ? " upperbound" : "", nodes,
-                    nps, line.hashfull, line.time, pv_text);
+                    line.bound == BoundLower   ? " lowerbound"
+                    : line.bound == BoundUpper ? " upperbound"
+                                               : "",
+                    nodes, nps, line.hashfull, line.time, pv_text);
     std::fflush(stdout);
 }
 

@@ -24,8 +24,8 @@ int gives_check(int move) {
     // Discovered check by an own slider behind the origin.
     const Bitboard between = Between[k][from];
     if (between && !(between & occ)) {
-        const Bitboard sliders = Board.bb[turn | WhiteLightBishop] | Board.bb[turn | WhiteDarkBishop] | Board.bb[turn | WhiteRook] |
-                                 Board.bb[turn | WhiteQueen];
+        const Bitboard sliders = Board.bb[turn | WhiteLightBishop] | Board.bb[turn | WhiteDarkBishop] |
+                                 Board.bb[turn | WhiteRook] | Board.bb[turn | WhiteQueen];
         for (Bitboard b = sliders & LineThrough[k][from]; b;) {
             const int s = pop_lsb(b);
             if (current_record->slider_att[s] & bit(from)) return 1;

@@ -67,16 +67,14 @@ int next_move(MovePicker& p) {
             p.next = r->moves;
             p.stage = StageBadCaptures;
             [[fallthrough]];
-        case StageBadCaptures:
-            return pick_best(p.next);
+        case StageBadCaptures: return pick_best(p.next);
 
         case StageGenEvasions:
             gen_evasions(r->moves);
             p.next = r->moves;
             p.stage = StageEvasions;
             [[fallthrough]];
-        case StageEvasions:
-            return pick_best(p.next);
+        case StageEvasions: return pick_best(p.next);
 
         case StageGenTargets:
             gen_captures(p.targets, r->moves);
@@ -92,9 +90,7 @@ int next_move(MovePicker& p) {
             p.next = r->moves;
             p.stage = StageChecks;
             [[fallthrough]];
-        case StageChecks:
-            return pick_best(p.next);
-        default:
-            return 0;
+        case StageChecks: return pick_best(p.next);
+        default: return 0;
     }
 }

@@ -44,8 +44,7 @@ int pv_fail_high(int move, int beta, int depth) {
     PositionRecord* const r = current_record;
     store_lower(move, beta, depth);
     r->move = static_cast<uint16_t>(move);
-    if (move != 0 && !captures_piece(move) && !is_en_passant(move) && !is_promotion(move) &&
-        move != r->killer[0]) {
+    if (move != 0 && !captures_piece(move) && !is_en_passant(move) && !is_promotion(move) && move != r->killer[0]) {
         r->killer[1] = r->killer[0];
         r->killer[0] = static_cast<uint16_t>(move);
     }
@@ -53,9 +52,7 @@ int pv_fail_high(int move, int beta, int depth) {
 }
 
 // A square of the side's sixth, seventh or eighth rank.
-inline bool on_sixth_rank_or_beyond(int side, int sq) {
-    return side == White ? rank_of(sq) >= 5 : rank_of(sq) <= 2;
-}
+inline bool on_sixth_rank_or_beyond(int side, int sq) { return side == White ? rank_of(sq) >= 5 : rank_of(sq) <= 2; }
 
 }  // namespace
 
@@ -65,8 +62,7 @@ int pv_extension(int move) {
     if ((bit(from) | bit(to)) & passed) {
         const int piece = Board.square[from];
         const int turn = current_record->turn;
-        if ((bit(from) & passed) && piece != 0 && (piece & 1) == turn && on_sixth_rank_or_beyond(turn, from))
-            return 2;
+        if ((bit(from) & passed) && piece != 0 && (piece & 1) == turn && on_sixth_rank_or_beyond(turn, from)) return 2;
         return 1;
     }
     return Board.square[to] >= CaptureExtensionThreshold[Board.square[from]] ? 1 : 0;

@@ -13,10 +13,10 @@ namespace {
 constexpr int StandPatMargin = 5;
 // Quiescence depth counts down from QuiescenceDepth, by these steps a move,
 // and stays at 1 at least.
-constexpr int CaptureStep = 4;     // a capture of the zero-window search
-constexpr int PvCaptureStep = 2;   // a capture of the PV quiescence
-constexpr int EvasionStep = 1;     // a move out of check
-constexpr int ChecksDepth = 4;     // quiet checks are tried from this depth on
+constexpr int CaptureStep = 4;                        // a capture of the zero-window search
+constexpr int PvCaptureStep = 2;                      // a capture of the PV quiescence
+constexpr int EvasionStep = 1;                        // a move out of check
+constexpr int ChecksDepth = 4;                        // quiet checks are tried from this depth on
 constexpr int LosingCapturesDepth = QuiescenceDepth;  // from this depth on every capture is searched
 
 // The opponent pieces worth capturing when the static score lies this far
@@ -166,8 +166,7 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
     // attacked.  The first with the full window, the later ones first with a
     // zero window at alpha.
     ListPicker picker = in_check ? start_evasion_picker()
-                                       : start_quiescence_picker(capture_targets_for(r->score, alpha),
-                                                                 depth >= ChecksDepth);
+                                 : start_quiescence_picker(capture_targets_for(r->score, alpha), depth >= ChecksDepth);
     const int mover = r->turn;
     for (int m; (m = next_move(picker));) {
         if (m == hash_move) continue;

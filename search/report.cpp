@@ -54,7 +54,8 @@ void cut_at_draw(uint16_t* pv) {
 void show(int multipv, int depth, int seldepth, int score, ScoreBound bound, uint64_t searched, uint16_t* pv) {
     cut_at_draw(pv);
     if (multipv <= 1) shown_move = pv[0];
-    const SearchLine line = {multipv, depth, seldepth, score, bound, searched, search_elapsed_ms(), hash_permille(), pv};
+    const SearchLine line = {multipv,         depth, seldepth, score, bound, searched, search_elapsed_ms(),
+                             hash_permille(), pv};
     hooks->line(line);
 }
 

@@ -124,7 +124,8 @@ uint32_t* build_root_list() {
         break;
     }
 
-    uint32_t* end = side_in_check() ? gen_evasions(r->moves) : gen_quiets(gen_captures(Board.bb[r->turn ^ 1], r->moves));
+    uint32_t* end =
+        side_in_check() ? gen_evasions(r->moves) : gen_quiets(gen_captures(Board.bb[r->turn ^ 1], r->moves));
     const int mover = r->turn;
     // The easy-move test's window stays within the scores the tables can hold.
     const int easy_beta = std::min(EasyMoveMargin + 1 - value, MateValue);
@@ -398,7 +399,8 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     build_root_list();
     if (search_limits.multipv > 1) {
         std::memset(MultiPVList, 0, sizeof MultiPVList);
-        for (int i = 0; root->moves[i] && i < MultiPVListSize - 1; i++) MultiPVList[i] = static_cast<uint32_t>(entry_move(root->moves[i]));
+        for (int i = 0; root->moves[i] && i < MultiPVListSize - 1; i++)
+            MultiPVList[i] = static_cast<uint32_t>(entry_move(root->moves[i]));
     }
 
     best_move = entry_move(root->moves[0]);

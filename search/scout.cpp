@@ -119,8 +119,7 @@ static int scout_node(int beta, int depth, int flags) {
     int hash_move = hit.move, hash_depth = hit.low_depth, hash_value = hit.low;
 
     // Internal iterative deepening: a hash move from a shallower search.
-    if (depth > plies(4) &&
-        (hash_move == 0 || hash_depth < depth - HashDepthLag || hash_value < beta - IIDMargin)) {
+    if (depth > plies(4) && (hash_move == 0 || hash_depth < depth - HashDepthLag || hash_value < beta - IIDMargin)) {
         const int iid_depth = depth - IIDReduction;
         int v = scout(beta, iid_depth, flags_with_move(ProbeHash, hash_move));
         if (v >= beta) {
@@ -217,7 +216,8 @@ static int scout_node(int beta, int depth, int flags) {
         if (depth <= plies(3) && static_score + DropPawnsMargin + DropPawnsMarginPerHalfPly * above < beta) {
             targets &= ~Board.bb[e | WhitePawn];
             if (depth <= plies(1) && static_score + DropMinorsMargin + DropMinorsMarginPerHalfPly * above < beta)
-                targets &= ~(Board.bb[e | WhiteKnight] | Board.bb[e | WhiteLightBishop] | Board.bb[e | WhiteDarkBishop]);
+                targets &=
+                    ~(Board.bb[e | WhiteKnight] | Board.bb[e | WhiteLightBishop] | Board.bb[e | WhiteDarkBishop]);
         }
     }
 
@@ -246,8 +246,9 @@ static int scout_node(int beta, int depth, int flags) {
         int v = child_search(beta, child_depth, ChildFlags);
         if (v >= beta && child_depth < full_depth) {
             const int refutation = current_record->move;
-            v = child_search(beta, full_depth,
-                             flags_with_move(CheckDraw | Evaluate | (full_depth > plies(4) ? ProbeHash : 0), refutation));
+            v = child_search(
+                beta, full_depth,
+                flags_with_move(CheckDraw | Evaluate | (full_depth > plies(4) ? ProbeHash : 0), refutation));
         }
         undo_move(m);
         if (v >= beta) return fail_high(m, beta, depth, quiets_before_last(picker));

@@ -35,7 +35,8 @@ constexpr int MateScore = MateBound + 1;
 // The moves to the mate of a winning mate score (above MateScore): 1 for a
 // mate in one.
 constexpr int mate_moves(int score) { return (MateValue + 1 - score) / 2; }
-static_assert(mate_moves(MateValue - 1) == 1 && mate_moves(MateValue - 3) == 2, "a mate in n scores MateValue + 1 - 2n");
+static_assert(mate_moves(MateValue - 1) == 1 && mate_moves(MateValue - 3) == 2,
+              "a mate in n scores MateValue + 1 - 2n");
 
 // The third argument of the zero-window searches: flag bits, and in its low
 // 16 bits a move to try first (0 for none).  Calls pack it with
@@ -184,8 +185,8 @@ inline HashEntry read_entry(const HashSlot& s) {
 
 inline void write_entry(HashSlot& s, const HashEntry& e) {
     const uint32_t data = e.move | uint32_t(static_cast<uint16_t>(e.low)) << 16;
-    const uint32_t bounds = uint32_t(static_cast<uint16_t>(e.high)) | uint32_t(e.low_depth) << 16 |
-                            uint32_t(e.high_depth) << 24;
+    const uint32_t bounds =
+        uint32_t(static_cast<uint16_t>(e.high)) | uint32_t(e.low_depth) << 16 | uint32_t(e.high_depth) << 24;
     slot_store(s, e.check, e.date, data, bounds);
 }
 
@@ -455,7 +456,9 @@ int pv_extension(int move);
 inline bool side_attacks_king() {
     return (current_record->att[current_record->turn] & Board.bb[(current_record->turn ^ 1) | 14]) != 0;
 }
-inline bool side_in_check() { return (current_record->att[current_record->turn ^ 1] & Board.bb[current_record->turn | 14]) != 0; }
+inline bool side_in_check() {
+    return (current_record->att[current_record->turn ^ 1] & Board.bb[current_record->turn | 14]) != 0;
+}
 // The draws by rule (search/draw.cpp).  The search takes a position whose
 // counter of reversible plies has passed FiftyMovePlies for a draw (so that a
 // mate given on the hundredth ply still counts), and one that repeats a
@@ -556,17 +559,17 @@ inline bool pv_entry(int alpha, int beta, int* result) {
 // What the go command asks of one search.  Every limit given applies: the
 // search ends at the first one reached.
 struct SearchLimits {
-    uint32_t start_time;  // clock reading at the go command, ms
-    int depth_limit;      // iterations run while their internal depth is below it
-    bool depth;           // a depth was given: depth_limit is its bound
-    bool clock;           // the clock budgets below apply
-    int soft_limit;       // target time for the move, ms
-    int hard_limit;       // time after which the search is abandoned, ms
-    bool fixed_time;      // a fixed move time: only hard_limit applies, used in full
-    uint64_t nodes;       // the search ends once it has made this many moves; 0 = none
-    int mate;             // the search ends on a mate in this many moves or fewer; 0 = none
-    bool infinite;        // analysis: the report waits for stop, and no time test applies
-    int multipv;          // principal variations to report
+    uint32_t start_time;                  // clock reading at the go command, ms
+    int depth_limit;                      // iterations run while their internal depth is below it
+    bool depth;                           // a depth was given: depth_limit is its bound
+    bool clock;                           // the clock budgets below apply
+    int soft_limit;                       // target time for the move, ms
+    int hard_limit;                       // time after which the search is abandoned, ms
+    bool fixed_time;                      // a fixed move time: only hard_limit applies, used in full
+    uint64_t nodes;                       // the search ends once it has made this many moves; 0 = none
+    int mate;                             // the search ends on a mate in this many moves or fewer; 0 = none
+    bool infinite;                        // analysis: the report waits for stop, and no time test applies
+    int multipv;                          // principal variations to report
     int searchmove_count;                 // 0: every root move
     uint16_t searchmoves[LegalListSize];  // else the root moves to search
 };
@@ -578,24 +581,24 @@ constexpr int DefaultDepthLimit = 128;
 // What commands may change while the search runs (they arrive through the
 // poll): set by the go command, read by the search between its moves.
 extern SearchLimits search_limits;  // of the running (or the last) search
-extern int search_stop;       // the running search must end
-extern int search_untimed;    // no time test applies (analysis, pondering, no clock)
-extern int search_pondering;  // pondering: limits reached wait for ponderhit
+extern int search_stop;             // the running search must end
+extern int search_untimed;          // no time test applies (analysis, pondering, no clock)
+extern int search_pondering;        // pondering: limits reached wait for ponderhit
 
 // What a score of a line says: the value, or only a bound on it.
 enum ScoreBound : int { BoundExact, BoundLower, BoundUpper };
 
 // One line of a principal variation, as the search reports it.
 struct SearchLine {
-    int multipv;           // 0: the single-line form; else the line's place, 1 up
-    int depth;             // plies
-    int seldepth;          // single-line form only
-    int score;             // the side to move's view
-    ScoreBound bound;      // single-line form only
+    int multipv;       // 0: the single-line form; else the line's place, 1 up
+    int depth;         // plies
+    int seldepth;      // single-line form only
+    int score;         // the side to move's view
+    ScoreBound bound;  // single-line form only
     uint64_t nodes;
-    int time;              // ms since the go command
-    int hashfull;          // per mille of Hash written in this search
-    const uint16_t* pv;    // 0-terminated, from the root
+    int time;            // ms since the go command
+    int hashfull;        // per mille of Hash written in this search
+    const uint16_t* pv;  // 0-terminated, from the root
 };
 
 // The calls a search makes to report and to read commands, supplied by its
@@ -668,7 +671,7 @@ bool ponderhit_ends_search();
 // up in PVHash): not after a search with a fixed move time or searchmoves,
 // and only in the time test of previous_search_answers.
 // forget_previous_search: there is no previous search to build on.
-constexpr int NoLastDepth = 128;            // last_depth with no previous search
+constexpr int NoLastDepth = 128;  // last_depth with no previous search
 constexpr int PreviousAnswerDepthLag = 4 * OnePly;
 bool previous_search_may_answer();
 bool previous_search_answers(int stored_depth);
@@ -697,7 +700,9 @@ struct BestMoveNote {
     ScoreBound bound;
 };
 extern THREAD_LOCAL BestMoveNote best_note;
-inline void note_best_move(int move, int depth, int score, ScoreBound bound) { best_note = {move, depth, score, bound}; }
+inline void note_best_move(int move, int depth, int score, ScoreBound bound) {
+    best_note = {move, depth, score, bound};
+}
 
 // ---------------------------------------------------------------------------
 // Search threads (search/threads.cpp)

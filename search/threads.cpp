@@ -18,11 +18,11 @@ namespace {
 
 struct Helper {
     ThreadHandle thread = 0;
-    int index = 0;                        // 1 up; the main thread is 0
-    uint64_t first_generation = 0;        // the searches started before it
-    std::atomic<uint64_t> published{0};   // its node counter, as last published
-    PawnEntry* pawns = nullptr;           // its pawn hash
-    uint16_t (*history)[64] = nullptr;    // its History, reached while it is idle
+    int index = 0;                       // 1 up; the main thread is 0
+    uint64_t first_generation = 0;       // the searches started before it
+    std::atomic<uint64_t> published{0};  // its node counter, as last published
+    PawnEntry* pawns = nullptr;          // its pawn hash
+    uint16_t (*history)[64] = nullptr;   // its History, reached while it is idle
 };
 
 Helper* helpers[MaxThreads];

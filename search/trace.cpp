@@ -46,7 +46,8 @@ const char* trace_move(int move) {
 }
 
 void trace_enter(const char* name, int depth, int alpha, int beta, const char* flags) {
-    std::fprintf(stderr, "> %s %d %d %d %d %s %" PRIu64 "\n", name, stack_index(), depth, alpha, beta, flags, node_count);
+    std::fprintf(stderr, "> %s %d %d %d %d %s %" PRIu64 "\n", name, stack_index(), depth, alpha, beta, flags,
+                 node_count);
 }
 
 int trace_leave(const char* name, int value) {

@@ -32,7 +32,6 @@ inline uint64_t other_priority(const HashSlot& s) {
     return priority(e.date, e.low_depth > e.high_depth ? e.low_depth : e.high_depth);
 }
 
-
 // The narrowed windows a PV node tries after its moves fail low lie below
 // alpha, and in a mated line below the lowest score.  Such a bound is kept as
 // the lowest (or highest) score, a weaker but true bound, instead of wrapping

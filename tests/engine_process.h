@@ -25,12 +25,12 @@ inline bool running_under_ci() {
     const char* ci = std::getenv("CI");
     return ci != nullptr && *ci != 0;
 }
-#define REQUIRE_CONFIGURED(present, what)                                                     \
-    do {                                                                                      \
-        if (!(present)) {                                                                     \
-            if (running_under_ci()) FAIL() << what << " is not configured, and CI is set";   \
-            GTEST_SKIP() << what << " is not configured";                                    \
-        }                                                                                     \
+#define REQUIRE_CONFIGURED(present, what)                                                  \
+    do {                                                                                   \
+        if (!(present)) {                                                                  \
+            if (running_under_ci()) FAIL() << what << " is not configured, and CI is set"; \
+            GTEST_SKIP() << what << " is not configured";                                  \
+        }                                                                                  \
     } while (0)
 
 // stderr_path: where the engine's standard error goes (nullptr: inherited).

@@ -96,7 +96,8 @@ inline std::vector<int> reference_legal_moves() {
     const Bitboard occ = reference_occupancy();
     auto add_promotions = [&](int from, int to) {
         const int bishop = square_is_light(to) ? MovePromoLightBishop : MovePromoDarkBishop;
-        for (int kind : {MovePromoQueen, MovePromoKnight, MovePromoRook, bishop}) pseudo.push_back(make_move(from, to, kind));
+        for (int kind : {MovePromoQueen, MovePromoKnight, MovePromoRook, bishop})
+            pseudo.push_back(make_move(from, to, kind));
     };
     for (int from = 0; from < 64; from++) {
         const int piece = Board.square[from];
@@ -111,7 +112,8 @@ inline std::vector<int> reference_legal_moves() {
                     add_promotions(from, ahead);
                 else
                     pseudo.push_back(make_move(from, ahead));
-                if (rank_of(from) == home && !(occ & bit(ahead + step))) pseudo.push_back(make_move(from, ahead + step));
+                if (rank_of(from) == home && !(occ & bit(ahead + step)))
+                    pseudo.push_back(make_move(from, ahead + step));
             }
             Bitboard caps = PawnAttacks[c][from];
             while (caps) {

@@ -93,10 +93,22 @@ TEST(BenchDepth, Is_The_Number_After_The_Command_Word_Clamped_To_5_Through_32) {
         int depth;         // -1: not a depth
         bool clamped;
     } cases[] = {
-        {"", 5, false},          {"3", 5, true},        {"0", 5, true},          {"-7", 5, true},
-        {"5", 5, false},         {"6", 6, false},       {"12", 12, false},       {"32", 32, false},
-        {"33", 32, true},        {"40", 32, true},      {"99999999999", 32, true}, {"+9", 9, false},
-        {"7 plies", 7, false},   {"x", -1, false},      {"8x", -1, false},       {"-", -1, false},
+        {"", 5, false},
+        {"3", 5, true},
+        {"0", 5, true},
+        {"-7", 5, true},
+        {"5", 5, false},
+        {"6", 6, false},
+        {"12", 12, false},
+        {"32", 32, false},
+        {"33", 32, true},
+        {"40", 32, true},
+        {"99999999999", 32, true},
+        {"+9", 9, false},
+        {"7 plies", 7, false},
+        {"x", -1, false},
+        {"8x", -1, false},
+        {"-", -1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -145,8 +145,8 @@ TEST(Checks, Every_Move_Gives_Check_And_Every_Designed_Check_Is_Written) {
             if (piece >= WhiteKing || (m & 0xF000) || !(reach & bit(to))) continue;
             if (piece < WhiteKnight && ((SeventhRank[c] & bit(from)) || (from ^ to) == 16)) continue;
             const bool expected = (d & bit(from)) ? makes_check(m)
-                                                  : gives_direct_check(m) &&
-                                                        (piece < WhiteKnight || !(current_record->patt[c ^ 1] & bit(to)));
+                                                  : gives_direct_check(m) && (piece < WhiteKnight ||
+                                                                              !(current_record->patt[c ^ 1] & bit(to)));
             if (expected) {
                 ASSERT_TRUE(unique.count(m)) << move_name(m) << " missing from " << listing(list, end);
             }

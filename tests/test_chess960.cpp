@@ -35,7 +35,8 @@ std::string square_name(int sq) { return {static_cast<char>('a' + file_of(sq)), 
 std::string rooks_of_rights() {
     std::string s;
     for (int i = 0; i < 4; i++)
-        if (current_record->castle_flags & (1 << i)) s += (s.empty() ? "" : " ") + square_name(CastleRules[i].rook_from);
+        if (current_record->castle_flags & (1 << i))
+            s += (s.empty() ? "" : " ") + square_name(CastleRules[i].rook_from);
     return s;
 }
 

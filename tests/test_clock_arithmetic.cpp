@@ -33,8 +33,8 @@ TEST(ClockArithmetic, Extreme_Clock_Values_Give_The_Exact_Clamped_Budgets) {
         {5000, Max, 0, 1, Max, 1333},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << "time " << row.time << " inc " << row.inc << " movestogo "
-                                        << row.movestogo << " ponder " << row.ponder);
+        SCOPED_TRACE(testing::Message() << "time " << row.time << " inc " << row.inc << " movestogo " << row.movestogo
+                                        << " ponder " << row.ponder);
         const TimeBudget b = time_budget(row.time, row.inc, row.movestogo, row.ponder);
         EXPECT_EQ(b.soft_limit, row.soft);
         EXPECT_EQ(b.hard_limit, row.hard);

@@ -47,14 +47,12 @@ const TermCase TermCases[] = {
     {"rook on the 7th: open a-file", "4k3/R7/8/8/8/8/8/6K1 w - - 0 1", TermRookFiles, White, 9, 13},
     {"black rook on the 2nd", "6k1/8/8/8/8/8/r7/4K3 w - - 0 1", TermRooks, Black, -57, -76},
     // Bishop on c4 sees e6 f7 g8 b5 a6 d5 (forward) and b3 a2 d3 e2 f1 (not).
-    {"bishop mobility by area", "8/8/8/8/2B5/8/8/K6k w - - 0 1", TermBishops, White, 6 * 7 + 5 * 3,
-     6 * 4 + 5 * 2},
+    {"bishop mobility by area", "8/8/8/8/2B5/8/8/K6k w - - 0 1", TermBishops, White, 6 * 7 + 5 * 3, 6 * 4 + 5 * 2},
 
     // King safety.
     {"queen on: shelter weakness 108 at weight 0", "4k3/8/8/8/8/8/8/Q6K w - - 0 1", TermKingShelter, White, 72, 0},
     {"no queen: no shelter term", "4k3/8/8/8/8/8/8/R6K w - - 0 1", TermKingShelter, White, 0, 0},
-    {"knight and queen on the zone: 4 * 95 / 16", "6k1/5p2/8/3QN3/8/8/8/6K1 w - - 0 1", TermKingAttack, White, 23,
-     0},
+    {"knight and queen on the zone: 4 * 95 / 16", "6k1/5p2/8/3QN3/8/8/8/6K1 w - - 0 1", TermKingAttack, White, 23, 0},
     {"kings and pawns: no king attack", "6k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", TermKingAttack, White, 0, 0},
 
     // Passed pawns: the rule of the square.
@@ -67,13 +65,11 @@ const TermCase TermCases[] = {
     {"black a3 against king h1, Black to move", "4k3/8/8/8/8/p7/8/7K b - - 0 1", TermUnstoppable, Black, 0, -500},
     {"black a3 against king h1, White to move", "4k3/8/8/8/8/p7/8/7K w - - 0 1", TermUnstoppable, Black, 0, -500},
     {"black a3 against king c2", "4k3/8/8/8/8/p7/2K5/8 w - - 0 1", TermUnstoppable, Black, 0, 0},
-    {"defender with a piece: no rule of the square", "n6k/8/P7/8/8/8/8/4K3 w - - 0 1", TermUnstoppable, White, 0,
-     0},
+    {"defender with a piece: no rule of the square", "n6k/8/P7/8/8/8/8/4K3 w - - 0 1", TermUnstoppable, White, 0, 0},
 
     // Passed pawns against pieces.
     {"own rook ahead of e5", "n3k3/4R3/8/4P3/8/8/8/6K1 b - - 0 1", TermPassedOwnRookAhead, White, 0, -8},
-    {"own rook ahead of e5: path not free", "n3k3/4R3/8/4P3/8/8/8/6K1 b - - 0 1", TermPassedNoOwnBlocker, White, 0,
-     0},
+    {"own rook ahead of e5: path not free", "n3k3/4R3/8/4P3/8/8/8/6K1 b - - 0 1", TermPassedNoOwnBlocker, White, 0, 0},
     {"own rook behind e5", "n3k3/8/8/4P3/8/8/8/4R1K1 w - - 0 1", TermPassedOwnRookAhead, White, 0, 0},
     {"own rook behind e5: path free", "n3k3/8/8/4P3/8/8/8/4R1K1 w - - 0 1", TermPassedNoOwnBlocker, White, 0, 1},
     {"c7: no own blocker", "8/2P5/8/7k/8/8/8/K6n w - - 0 1", TermPassedNoOwnBlocker, White, 3, 8},

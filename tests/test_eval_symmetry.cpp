@@ -34,8 +34,12 @@ struct Evaluated {
 
 Evaluated evaluate_current() {
     evaluate();
-    return {current_record->score, current_record->positional, current_record->scale, {current_record->att[0], current_record->att[1]},
-            {current_record->patt[0], current_record->patt[1]}, current_record->passed};
+    return {current_record->score,
+            current_record->positional,
+            current_record->scale,
+            {current_record->att[0], current_record->att[1]},
+            {current_record->patt[0], current_record->patt[1]},
+            current_record->passed};
 }
 
 // Compares the evaluation of the position on the board with that of its
@@ -54,9 +58,9 @@ bool check_mirror(const std::string& origin) {
                       a.att[0] == flip_ranks(b.att[1]) && a.att[1] == flip_ranks(b.att[0]) &&
                       a.patt[0] == flip_ranks(b.patt[1]) && a.patt[1] == flip_ranks(b.patt[0]) &&
                       a.passed == flip_ranks(b.passed);
-    EXPECT_TRUE(same) << origin << "\n  position " << fen << ": score " << a.score << " positional "
-                      << a.positional << " scale " << a.scale << "\n  mirror   " << mirror << ": score " << b.score
-                      << " positional " << b.positional << " scale " << b.scale;
+    EXPECT_TRUE(same) << origin << "\n  position " << fen << ": score " << a.score << " positional " << a.positional
+                      << " scale " << a.scale << "\n  mirror   " << mirror << ": score " << b.score << " positional "
+                      << b.positional << " scale " << b.scale;
     EXPECT_EQ(setup_position(fen.c_str()), nullptr) << fen;
     return true;
 }

@@ -23,8 +23,7 @@ TEST(Evasions, Moves_Come_In_The_Designed_Order_With_The_Designed_Scores) {
         {"r6K/1PP5/8/8/8/8/8/k7 w - - 0 1", "b7a8q/49 h8g7/2 h8h7/2 b7b8q/5 c7c8q/5"},
         // A pawn that has just stepped twice gives check: en passant first,
         // then the ordinary capture, then the king (which may take it).
-        {"7k/8/8/3pP3/2P1K3/8/8/8 w - d6 0 1",
-         "e5d6(ep)/17 c4d5/17 e4d3/2 e4e3/2 e4f3/2 e4d4/2 e4f4/2 e4d5/14 e4f5/2"},
+        {"7k/8/8/3pP3/2P1K3/8/8/8 w - d6 0 1", "e5d6(ep)/17 c4d5/17 e4d3/2 e4e3/2 e4f3/2 e4d4/2 e4f4/2 e4d5/14 e4f5/2"},
         // Black to move: a pinned knight still takes the checker; a light
         // bishop interposes with 7, a dark one with 6.
         {"2b1kb2/8/2n5/4R3/B7/8/8/7K b - - 0 1", "e8d7/6 e8f7/6 e8d8/6 c6e5/48 c6e7/8 c8e6/7 f8e7/6"},

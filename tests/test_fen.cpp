@@ -5,8 +5,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "search/search.h"
 #include "eval/eval.h"
+#include "search/search.h"
 
 namespace {
 
@@ -134,8 +134,8 @@ TEST(Fen, Castling_Field_Letters_Are_Read_In_Any_Order) {
         int flags;
     };
     static const Case cases[] = {
-        {"KQkq", 15}, {"kq", 10}, {"Qk", 6}, {"kQ", 6}, {"K", 1}, {"q", 8}, {"-", 0}, {"Kq", 9}, {"qk", 10},
-        {"qkQK", 15},
+        {"KQkq", 15}, {"kq", 10}, {"Qk", 6}, {"kQ", 6},  {"K", 1},
+        {"q", 8},     {"-", 0},   {"Kq", 9}, {"qk", 10}, {"qkQK", 15},
     };
     for (const Case& c : cases) {
         const std::string fen = std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1";

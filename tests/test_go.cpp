@@ -251,7 +251,8 @@ TEST_P(GoCommand, Every_Search_With_A_Limit_Of_Its_Own_Ends_By_Itself) {
             EXPECT_EQ(lines[0], c.first);
         }
         if (c.last_depth) {
-            EXPECT_TRUE(starts_with(lines[lines.size() - 3], "info depth " + std::to_string(c.last_depth) + " seldepth"))
+            EXPECT_TRUE(
+                starts_with(lines[lines.size() - 3], "info depth " + std::to_string(c.last_depth) + " seldepth"))
                 << joined(lines);
         }
         EXPECT_EQ(quit_and_wait(e), 0);
@@ -262,9 +263,14 @@ TEST_P(GoCommand, No_Legal_Move_Reports_Nodes_0_And_Bestmove_0000) {
     const struct {
         const char* go;
         const char* end;  // the command that asks for the report of a search that waits, or ""
-    } cases[] = {{"go depth 5", ""},        {"go wtime 60000 btime 60000", ""}, {"go movetime 1000", ""},
-                 {"go nodes 1000", ""},     {"go depth 1", ""},                 {"go infinite", "stop"},
-                 {"go infinite depth 2", "stop"}, {"go ponder wtime 1000 btime 1000", "ponderhit"}};
+    } cases[] = {{"go depth 5", ""},
+                 {"go wtime 60000 btime 60000", ""},
+                 {"go movetime 1000", ""},
+                 {"go nodes 1000", ""},
+                 {"go depth 1", ""},
+                 {"go infinite", "stop"},
+                 {"go infinite depth 2", "stop"},
+                 {"go ponder wtime 1000 btime 1000", "ponderhit"}};
     for (const char* fen : {Checkmated, Stalemated})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(fen) + " " + c.go);
@@ -282,7 +288,8 @@ TEST_P(GoCommand, No_Legal_Move_Reports_Nodes_0_And_Bestmove_0000) {
 }
 
 TEST_P(GoCommand, Single_Legal_Move_Timed_Search_Reports_One_Line_Of_Depth_6) {
-    for (const char* go : {"go wtime 60000 btime 60000", "go wtime 600000 btime 600000 movestogo 1", "go movetime 20000"}) {
+    for (const char* go :
+         {"go wtime 60000 btime 60000", "go wtime 600000 btime 600000 movestogo 1", "go movetime 20000"}) {
         SCOPED_TRACE(go);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
@@ -420,7 +427,8 @@ TEST_P(GoCommand, Movetime_Search_Never_Answers_From_The_PV_Hash) {
 TEST_P(GoCommand, Node_Limit_Ends_The_Search_Close_To_The_Limit) {
     for (const long long limit : {1000LL, 20000LL, 30000LL, 123457LL})
         for (const char* fen : {Middlegame, StartPosition, RookEnding})
-            for (const char* go : {"go nodes %lld", "go depth 40 nodes %lld", "go nodes %lld wtime 600000 btime 600000"}) {
+            for (const char* go :
+                 {"go nodes %lld", "go depth 40 nodes %lld", "go nodes %lld wtime 600000 btime 600000"}) {
                 char text[96];
                 std::snprintf(text, sizeof text, go, limit);
                 SCOPED_TRACE(std::string(fen) + " " + text);
@@ -537,7 +545,9 @@ TEST(GoCommandAcrossBuilds, Search_Output_Is_The_Same_In_The_64_And_32_Bit_Build
     const struct {
         const char* fen;
         const char* go;
-    } cases[] = {{StartPosition, "go depth 9"}, {Middlegame, "go depth 8"}, {PawnRace, "go depth 10"},
+    } cases[] = {{StartPosition, "go depth 9"},
+                 {Middlegame, "go depth 8"},
+                 {PawnRace, "go depth 10"},
                  {RookEnding, "go nodes 60000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.go);

@@ -2,7 +2,6 @@
 // between iterations, the ponderhit decision, and commands that arrive while
 // the real binary searches.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <csetjmp>
@@ -23,7 +22,7 @@ namespace {
 // Standard input becomes an empty pipe that stays open, so that the poll
 // finds nothing to read.
 class QuietInput {
-public:
+  public:
     QuietInput() {
         saved_ = dup(0);
         if (pipe(fds_) == 0) dup2(fds_[0], 0);
@@ -35,7 +34,7 @@ public:
         close(fds_[1]);
     }
 
-private:
+  private:
     int saved_ = -1;
     int fds_[2] = {-1, -1};
 };
@@ -131,10 +130,8 @@ TEST(TimeTests, Inside_An_Iteration_Only_The_Hard_Budget_Counts) {
         PollState s;
         bool ends;
     } cases[] = {
-        {{H, S, 90000, 0, 1, 1, 0, 0, 0}, false},
-        {{H, S, 100001, 0, 1, 1, 0, 0, 0}, true},
-        {{2 * S, 2 * S, 19000, 0, 1, 1, 0, 0, 1}, false},
-        {{2 * S, 2 * S, 20001, 0, 1, 1, 0, 0, 1}, true},
+        {{H, S, 90000, 0, 1, 1, 0, 0, 0}, false},         {{H, S, 100001, 0, 1, 1, 0, 0, 0}, true},
+        {{2 * S, 2 * S, 19000, 0, 1, 1, 0, 0, 1}, false}, {{2 * S, 2 * S, 20001, 0, 1, 1, 0, 0, 1}, true},
         {{H, S, 200000, 0, 1, 1, 0, 1, 0}, false},
     };
     for (const auto& c : cases) {

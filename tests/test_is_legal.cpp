@@ -61,9 +61,9 @@ TEST(IsLegal, Stored_Moves_Are_Judged_Against_The_Position) {
         {"r3k2r/8/8/8/8/n7/8/R3K2R w KQkq - 0 1", "e1c1", FromText, 1},   // b1 attacked
         {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", "e1c1", FromText, 0},   // b1 occupied
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8", FromText, 1},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e1g1", FromText, 0},    // White's castling
-        {"r3k2r/8/8/8/8/B7/8/R3K2R b KQkq - 0 1", "e8g8", FromText, 0},   // f8 attacked
-        {"r3k2r/8/8/8/8/8/8/R2RK2R b KQkq - 0 1", "e8c8", FromText, 0},   // d8 attacked
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e1g1", FromText, 0},   // White's castling
+        {"r3k2r/8/8/8/8/B7/8/R3K2R b KQkq - 0 1", "e8g8", FromText, 0},  // f8 attacked
+        {"r3k2r/8/8/8/8/8/8/R2RK2R b KQkq - 0 1", "e8c8", FromText, 0},  // d8 attacked
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQk - 0 1", "e8c8", FromText, 0},
     };
     for (const auto& row : cases) {
@@ -107,9 +107,9 @@ TEST(IsLegal, Accepts_Exactly_The_Generated_Moves_After_Random_Play) {
 // generated castling is accepted, and one whose right is gone is refused.
 TEST(IsLegal, Chess960_Castling_Is_Accepted_When_Generated_And_Refused_Without_Its_Right) {
     static const std::vector<const char*> fens = {
-        "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w GEge - 0 1",  // the king lands on g1's rook
-        "r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1",    // the king stays on g1
-        "2rk2r1/pppppppp/8/8/8/8/PPPPPPPP/2RK2R1 w GCgc - 0 1", // a rook on the king's c1
+        "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w GEge - 0 1",    // the king lands on g1's rook
+        "r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1",      // the king stays on g1
+        "2rk2r1/pppppppp/8/8/8/8/PPPPPPPP/2RK2R1 w GCgc - 0 1",  // a rook on the king's c1
         "rk4r1/8/8/8/8/8/8/RK4R1 w GAga - 0 1",
         "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
     };

@@ -101,8 +101,9 @@ TEST(LegalMoves, Generators_Cover_Every_Legal_Move_But_Under_Promotions_And_The_
     // Besides the usual mix: pawn walls for en passant, and en-passant
     // captures that pin, check, or interpose.
     std::vector<const char*> fens = varied_fens();
-    for (const char* fen : {"4k3/1p1p1p1p/8/P1P1P1P1/1p1p1p1p/8/P1P1P1P1/4K3 w - - 0 1", "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1",
-                            "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", "5b1k/8/8/3pP3/1K6/8/8/8 w - d6 0 1"})
+    for (const char* fen :
+         {"4k3/1p1p1p1p/8/P1P1P1P1/1p1p1p1p/8/P1P1P1P1/4K3 w - - 0 1", "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1",
+          "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", "5b1k/8/8/3pP3/1K6/8/8/8 w - d6 0 1"})
         fens.push_back(fen);
     const Coverage seen = check_generators(fens, 5, 100, 2024);
     EXPECT_GT(seen.positions, 3000);
@@ -156,12 +157,14 @@ TEST(LegalMoves, Every_Promotion_Comes_With_All_Four_Pieces_And_The_Bishop_Flag_
         if (is_promotion(legal[i])) promotions.push_back(legal[i]);
     // a8 and c8 are light, b8 is dark.
     const std::vector<int> expected = {
-        make_move(A7, A8, MovePromoQueen), make_move(A7, A8, MovePromoKnight), make_move(A7, A8, MovePromoRook),
-        make_move(A7, A8, MovePromoLightBishop), make_move(A7, B8, MovePromoQueen), make_move(A7, B8, MovePromoKnight),
-        make_move(A7, B8, MovePromoRook), make_move(A7, B8, MovePromoDarkBishop), make_move(C7, C8, MovePromoQueen),
-        make_move(C7, C8, MovePromoKnight), make_move(C7, C8, MovePromoRook), make_move(C7, C8, MovePromoLightBishop),
-        make_move(C7, B8, MovePromoQueen), make_move(C7, B8, MovePromoKnight), make_move(C7, B8, MovePromoRook),
-        make_move(C7, B8, MovePromoDarkBishop),
+        make_move(A7, A8, MovePromoQueen), make_move(A7, A8, MovePromoKnight),
+        make_move(A7, A8, MovePromoRook),  make_move(A7, A8, MovePromoLightBishop),
+        make_move(A7, B8, MovePromoQueen), make_move(A7, B8, MovePromoKnight),
+        make_move(A7, B8, MovePromoRook),  make_move(A7, B8, MovePromoDarkBishop),
+        make_move(C7, C8, MovePromoQueen), make_move(C7, C8, MovePromoKnight),
+        make_move(C7, C8, MovePromoRook),  make_move(C7, C8, MovePromoLightBishop),
+        make_move(C7, B8, MovePromoQueen), make_move(C7, B8, MovePromoKnight),
+        make_move(C7, B8, MovePromoRook),  make_move(C7, B8, MovePromoDarkBishop),
     };
     EXPECT_EQ(names(promotions), names(expected));
 }

@@ -33,7 +33,8 @@ Recomputed recompute() {
     const int32_t saved_count = history_count;
     const uint64_t saved_first_key = KeyHistory[0];
 
-    const uint8_t turn = current_record->turn, castle_flags = current_record->castle_flags, ep_square = current_record->ep_square;
+    const uint8_t turn = current_record->turn, castle_flags = current_record->castle_flags,
+                  ep_square = current_record->ep_square;
     std::memset(&PositionStack[0], 0, sizeof PositionStack[0]);
     PositionStack[0].turn = turn;
     PositionStack[0].castle_flags = castle_flags;
@@ -267,7 +268,8 @@ TEST(MakeMove, Double_Step_Sets_EnPassant_Only_When_An_Enemy_Pawn_Can_Take) {
     const uint64_t with_ep = current_record->key;
     do_move(move_from_text("g8f6"));
     EXPECT_EQ(current_record->ep_square, 0);
-    EXPECT_EQ(current_record->key, with_ep ^ PieceKey[BlackKnight][G8] ^ PieceKey[BlackKnight][F6] ^ TurnKey ^ EpKey[4]);
+    EXPECT_EQ(current_record->key,
+              with_ep ^ PieceKey[BlackKnight][G8] ^ PieceKey[BlackKnight][F6] ^ TurnKey ^ EpKey[4]);
     expect_matches_recomputation();
 }
 

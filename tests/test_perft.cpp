@@ -121,7 +121,7 @@ TEST(Perft, Makes_No_Move_From_The_Last_Stack_Record) {
     current_record = &PositionStack[LastStackIndex - 2];
     EXPECT_EQ(perft(2), 400u);  // its last moves are tested in the last record
     const uint64_t made = node_count;
-    EXPECT_EQ(perft(3), 0u);    // would need a record beyond the stack
+    EXPECT_EQ(perft(3), 0u);  // would need a record beyond the stack
     EXPECT_EQ(node_count, made);
     current_record = &PositionStack[LastStackIndex];
     Move list[LegalListSize];

@@ -99,10 +99,8 @@ TEST_F(Picker, Without_Captures_The_First_Move_Is_A_Usable_Killer_Or_The_Best_Qu
         const char* first;
         int first_stage;
     } rows[] = {
-        {nullptr, nullptr, "h2h4", StageQuiets},
-        {"g1f3", nullptr, "g1f3", StageKiller2},
-        {nullptr, "b1c3", "b1c3", StageGenQuiets},
-        {"d2d3", "b1c3", "d2d3", StageKiller2},
+        {nullptr, nullptr, "h2h4", StageQuiets},   {"g1f3", nullptr, "g1f3", StageKiller2},
+        {nullptr, "b1c3", "b1c3", StageGenQuiets}, {"d2d3", "b1c3", "d2d3", StageKiller2},
         {"d1d3", "b1c3", "b1c3", StageGenQuiets},  // the queen cannot get there: the first killer is refused
     };
     for (const auto& row : rows) {
@@ -144,15 +142,22 @@ TEST_F(Picker, Killers_That_Do_Not_Fit_As_Quiet_Moves_Are_Not_Handed_Out_As_Kill
     } rows[] = {
         {"destination held by an own piece", StartFen, "d1d2", "g1e2", {}},
         {"destination held by an enemy piece (it comes as a capture)",
-         "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "e4d5", "g1f3", {"g1f3"}},
+         "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+         "e4d5",
+         "g1f3",
+         {"g1f3"}},
         {"en-passant capture (it comes as a capture)",
-         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "e5f6", nullptr, {}},
-        {"quiet promotion (it comes with the captures)", "8/4P1k1/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", "e1d2",
-         {"e1d2"}},
-        {"a piece no longer there", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1", "g1f3", "b8c6",
+         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+         "e5f6",
+         nullptr,
+         {}},
+        {"quiet promotion (it comes with the captures)", "8/4P1k1/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", "e1d2", {"e1d2"}},
+        {"a piece no longer there",
+         "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1",
+         "g1f3",
+         "b8c6",
          {"b8c6"}},
-        {"castling is a fitting killer", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "e1c1",
-         {"e1g1", "e1c1"}},
+        {"castling is a fitting killer", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "e1c1", {"e1g1", "e1c1"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -311,7 +316,8 @@ TEST_F(Picker, List_Picker_Hands_Out_The_Quiescence_And_Evasion_Lists_As_The_Sta
             SCOPED_TRACE(checks ? "with checks" : "captures only");
             ListPicker picker = start_quiescence_picker(targets, checks);
             std::vector<Handed> seq;
-            for (int m; (m = next_move(picker));) seq.push_back({m, picking_checks(picker) ? StageChecks : StageTargets});
+            for (int m; (m = next_move(picker));)
+                seq.push_back({m, picking_checks(picker) ? StageChecks : StageTargets});
             EXPECT_EQ(next_move(picker), 0);
             std::vector<Handed> expected;
             for (const Handed& h : futile)

@@ -67,8 +67,8 @@ TEST(Position, Fen_With_Moves_Plays_Special_Moves) {
 }
 
 TEST(Position, Startpos_With_An_Empty_Move_List_Gives_The_Start_Position) {
-    for (const char* line : {"position startpos", "position startpos moves", "position startpos moves ",
-                             "\tposition  startpos\t"}) {
+    for (const char* line :
+         {"position startpos", "position startpos moves", "position startpos moves ", "\tposition  startpos\t"}) {
         SCOPED_TRACE(line);
         command("position startpos moves e2e4");
         ASSERT_EQ(history_count, 1);
@@ -104,10 +104,8 @@ TEST(Position, Lines_Of_Another_Shape_Are_Refused_And_The_Position_Kept) {
 
 TEST(Position, Spaces_Around_Moves_Are_Accepted) {
     static const char* const lines[] = {
-        "position startpos moves e2e4 e7e5",
-        "position startpos moves e2e4 e7e5 ",
-        "position startpos moves  e2e4    e7e5",
-        "position startpos moves e2e4 e7e5   ",
+        "position startpos moves e2e4 e7e5",     "position startpos moves e2e4 e7e5 ",
+        "position startpos moves  e2e4    e7e5", "position startpos moves e2e4 e7e5   ",
         "position   startpos   moves e2e4 e7e5",
     };
     const std::vector<uint64_t> keys = keys_along(StartFen, {"e2e4", "e7e5"});

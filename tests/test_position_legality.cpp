@@ -31,8 +31,8 @@ TEST(PositionLegality, An_Illegal_Move_Stops_The_List_After_The_Last_Legal_Move)
         const char* total;
     } cases[] = {
         // Not a move of the position at all: the game stays after 1.e4 e5.
-        {"position startpos moves e2e4 e7e5 e1e3 g1f3", "info string illegal move e1e3, position after the previous move",
-         "Nodes searched: 29"},
+        {"position startpos moves e2e4 e7e5 e1e3 g1f3",
+         "info string illegal move e1e3, position after the previous move", "Nodes searched: 29"},
         // Pseudo-legal but leaves the king in check: the knight is pinned.
         {"position fen 4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1 moves e2c3",
          "info string illegal move e2c3, position after the previous move", "Nodes searched: 4"},
@@ -96,9 +96,9 @@ TEST(PositionLegality, Castling_Rights_Without_King_Or_Rook_At_Home_Are_Dropped)
         const char* fen;
         const char* total;
     } cases[] = {
-        {"4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", "Nodes searched: 15"},  // no rook on a1: only e1g1
-        {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", "Nodes searched: 16"},  // no rook on h1: only e1c1
-        {"4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1", "Nodes searched: 24"}, // the king is not on e1
+        {"4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", "Nodes searched: 15"},   // no rook on a1: only e1g1
+        {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", "Nodes searched: 16"},   // no rook on h1: only e1c1
+        {"4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1", "Nodes searched: 24"},  // the king is not on e1
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.fen);

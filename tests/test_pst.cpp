@@ -15,7 +15,11 @@ TEST(PackedScore, Unpacking_Undoes_The_Borrow_Of_A_Negative_Mid) {
         PackedScore value;
         int mid, end;
     } cases[] = {
-        {-131067, 5, -2}, {327690, 10, 5}, {-1, -1, 0}, {pack(-7, 3), -7, 3}, {pack(-32768, -5), -32768, -5},
+        {-131067, 5, -2},
+        {327690, 10, 5},
+        {-1, -1, 0},
+        {pack(-7, 3), -7, 3},
+        {pack(-32768, -5), -32768, -5},
         {pack(32767, 200), 32767, 200},
     };
     for (const auto& c : cases) {

@@ -73,17 +73,17 @@ TEST(Quiets, Castling_Needs_The_Right_Empty_Squares_And_Unattacked_Crossing_Squa
         const char* expected;
     } cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1(c)/0 e1c1(c)/0"},
-        {"r3k2r/8/b7/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1(c)/0"},           // f1 attacked
-        {"r3k2r/8/8/8/8/7n/8/R3K2R w KQkq - 0 1", "e1c1(c)/0"},           // g1 attacked
-        {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", "e1g1(c)/0"},           // b1 occupied
-        {"r3k2r/8/8/8/8/n7/8/R3K2R w KQkq - 0 1", "e1g1(c)/0 e1c1(c)/0"}, // only b1 attacked
-        {"r3k2r/8/8/8/8/1n6/8/R3K2R w KQkq - 0 1", "e1g1(c)/0"},          // c1 attacked
-        {"r2rk2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1(c)/0"},           // d1 attacked
+        {"r3k2r/8/b7/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1(c)/0"},            // f1 attacked
+        {"r3k2r/8/8/8/8/7n/8/R3K2R w KQkq - 0 1", "e1c1(c)/0"},            // g1 attacked
+        {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", "e1g1(c)/0"},            // b1 occupied
+        {"r3k2r/8/8/8/8/n7/8/R3K2R w KQkq - 0 1", "e1g1(c)/0 e1c1(c)/0"},  // only b1 attacked
+        {"r3k2r/8/8/8/8/1n6/8/R3K2R w KQkq - 0 1", "e1g1(c)/0"},           // c1 attacked
+        {"r2rk2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1(c)/0"},            // d1 attacked
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kkq - 0 1", "e1g1(c)/0"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w kq - 0 1", ""},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8(c)/0 e8c8(c)/0"},
-        {"r3k2r/8/8/8/8/B7/8/R3K2R b KQkq - 0 1", "e8c8(c)/0"},           // f8 attacked
-        {"r3k2r/8/N7/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8(c)/0 e8c8(c)/0"}, // only b8 attacked
+        {"r3k2r/8/8/8/8/B7/8/R3K2R b KQkq - 0 1", "e8c8(c)/0"},            // f8 attacked
+        {"r3k2r/8/N7/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8(c)/0 e8c8(c)/0"},  // only b8 attacked
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQq - 0 1", "e8c8(c)/0"},
     };
     for (const auto& row : cases) {

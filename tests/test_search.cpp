@@ -32,13 +32,13 @@ TEST_F(Search, Finds_Mates_At_Their_Exact_Distance) {
         int mate_in;
         const char* first_move;
     } rows[] = {
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, "a1a8"},                  // back rank
-        {"4r1k1/5ppp/8/8/8/8/1Q3PPP/4R1K1 w - - 0 1", 1, "e1e8"},          // rook takes rook, mate
-        {"6rk/5Qpp/8/8/8/8/6PP/4R1K1 w - - 0 1", 2, "e1e8"},               // Re8 Rxe8 Qxe8
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, "a1a8"},                                  // back rank
+        {"4r1k1/5ppp/8/8/8/8/1Q3PPP/4R1K1 w - - 0 1", 1, "e1e8"},                          // rook takes rook, mate
+        {"6rk/5Qpp/8/8/8/8/6PP/4R1K1 w - - 0 1", 2, "e1e8"},                               // Re8 Rxe8 Qxe8
         {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 2, "d5f6"},  // Nf6+ gxf6 Bxf7
-        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 2, "g2g1"},  // Rg1+ Kxg1 Rf1
+        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 2, "g2g1"},                 // Rg1+ Kxg1 Rf1
         {"r1bq2r1/b4pk1/p1pp1p2/1p2pP2/1P2P1PB/3P4/1PPQ2P1/R3K2R w KQ - 0 1", 2, "d2h6"},  // Qh6+ Kxh6 Bxf6
-        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3, "f6a6"},              // Ra6, f6 Bxf6+ and Rxa8
+        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3, "f6a6"},                              // Ra6, f6 Bxf6+ and Rxa8
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fen);
@@ -55,9 +55,9 @@ TEST_F(Search, Mated_And_Stalemated_Roots_Score_Minus_Mate_And_Zero) {
         int score;
     } rows[] = {
         {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", -MateValue},  // fool's mate
-        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", -MateValue},                               // back rank
-        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},                                           // queen and king
-        {"k7/P7/1K6/8/8/8/8/8 b - - 0 1", 0},                                            // pawn and king
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", -MateValue},                              // back rank
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},                                          // queen and king
+        {"k7/P7/1K6/8/8/8/8/8 b - - 0 1", 0},                                           // pawn and king
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fen);
@@ -92,10 +92,10 @@ TEST_F(Search, Repetitions_Through_The_Position_Command_Score_Zero) {
     } rows[] = {
         {"", false, nullptr},
         {" moves e1f1 e8f8", false, nullptr},
-        {" moves e1f1 e8f8 f1e1 f8e8", true, nullptr},              // the root repeats the setup
+        {" moves e1f1 e8f8 f1e1 f8e8", true, nullptr},  // the root repeats the setup
         {" moves e1f1 e8f8 f1e1 f8e8 e1f1 e8f8 f1e1 f8e8", true, nullptr},
-        {" moves e1f1 e8f8 f1f2 f8f7 f2e1 f7e8", true, nullptr},   // 6 plies back
-        {" moves e1f1 e8f8 f1e1", true, "f8e8"},                    // Black, lost, repeats at once
+        {" moves e1f1 e8f8 f1f2 f8f7 f2e1 f7e8", true, nullptr},  // 6 plies back
+        {" moves e1f1 e8f8 f1e1", true, "f8e8"},                  // Black, lost, repeats at once
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.moves);
@@ -179,8 +179,8 @@ TEST_F(Search, Capture_Sequence_Below_The_Horizon_Decides_The_Move) {
 
 TEST_F(Search, Checkmated_Side_In_Quiescence_Fails_Low_Without_A_Mate_Score) {
     const int betas[] = {-29000, -1, 0, 300, 30000};
-    for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
-                            "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"}) {
+    for (const char* fen :
+         {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"}) {
         for (int beta : betas) {
             SCOPED_TRACE(std::string(fen) + " beta " + std::to_string(beta));
             ASSERT_TRUE(prepare_search(fen));
@@ -196,7 +196,7 @@ TEST_F(Search, Searchers_Leave_Board_Stack_And_Key_History_As_They_Found_Them) {
         "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6",
         "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "position fen rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2 moves e4e5 f7f5",  // en passant
-        "position fen 4k3/8/8/8/1b6/8/2N5/R3K3 w Q - 0 1",                                          // in check
+        "position fen 4k3/8/8/8/1b6/8/2N5/R3K3 w Q - 0 1",                                             // in check
         "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
         "position fen 4k3/8/8/8/8/8/4P3/3QK3 w - - 0 1 moves e1f1 e8f8 f1e1",
     };

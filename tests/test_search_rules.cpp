@@ -28,21 +28,21 @@ TEST_F(SearchRules, Pv_Extension_By_Passed_Pawns_Captures_And_King_Moves) {
         const char* move;
         int units;
     } rows[] = {
-        {"4k3/8/8/3np3/4P3/8/8/4K3 w - - 0 1", "e4d5", 1},   // pawn takes knight
-        {"4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1", "d1d5", 0},     // rook takes queen
-        {"4k3/8/8/3r4/8/4N3/8/4K3 w - - 0 1", "e3d5", 1},    // knight takes rook
-        {"4k3/8/8/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", 0},    // knight takes bishop
-        {"4k3/5r2/8/8/2B5/8/8/4K3 w - - 0 1", "c4f7", 1},    // bishop takes rook
-        {"4k3/5b2/8/8/2B5/8/8/4K3 w - - 0 1", "c4f7", 0},    // bishop takes bishop
-        {"4k3/8/8/3n4/8/8/8/3QK3 w - - 0 1", "d1d5", 1},     // queen takes knight
-        {"4k3/8/8/3p4/2P5/8/8/3QK3 w - - 0 1", "d1d5", 0},   // queen takes pawn
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1d2", 1},        // any king move
-        {"4k3/8/4P3/8/8/8/8/4K3 w - - 0 1", "e6e7", 2},      // passed pawn from the sixth rank
-        {"4k3/8/8/4P3/8/8/8/4K3 w - - 0 1", "e5e6", 1},      // from the fifth
-        {"4k3/8/8/8/8/3p4/8/4K3 b - - 0 1", "d3d2", 2},      // Black's from its sixth rank
+        {"4k3/8/8/3np3/4P3/8/8/4K3 w - - 0 1", "e4d5", 1},  // pawn takes knight
+        {"4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1", "d1d5", 0},    // rook takes queen
+        {"4k3/8/8/3r4/8/4N3/8/4K3 w - - 0 1", "e3d5", 1},   // knight takes rook
+        {"4k3/8/8/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", 0},   // knight takes bishop
+        {"4k3/5r2/8/8/2B5/8/8/4K3 w - - 0 1", "c4f7", 1},   // bishop takes rook
+        {"4k3/5b2/8/8/2B5/8/8/4K3 w - - 0 1", "c4f7", 0},   // bishop takes bishop
+        {"4k3/8/8/3n4/8/8/8/3QK3 w - - 0 1", "d1d5", 1},    // queen takes knight
+        {"4k3/8/8/3p4/2P5/8/8/3QK3 w - - 0 1", "d1d5", 0},  // queen takes pawn
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1d2", 1},       // any king move
+        {"4k3/8/4P3/8/8/8/8/4K3 w - - 0 1", "e6e7", 2},     // passed pawn from the sixth rank
+        {"4k3/8/8/4P3/8/8/8/4K3 w - - 0 1", "e5e6", 1},     // from the fifth
+        {"4k3/8/8/8/8/3p4/8/4K3 b - - 0 1", "d3d2", 2},     // Black's from its sixth rank
         {"4k3/8/8/8/3p4/8/8/4K3 b - - 0 1", "d4d3", 1},
-        {"4k3/8/8/4p3/4P3/8/8/R3K3 w - - 0 1", "a1a2", 0},   // quiet, no passed pawn
-        {"4k3/8/8/8/8/p7/8/R3K3 w - - 0 1", "a1a3", 1},      // rook takes a passed pawn
+        {"4k3/8/8/4p3/4P3/8/8/R3K3 w - - 0 1", "a1a2", 0},  // quiet, no passed pawn
+        {"4k3/8/8/8/8/p7/8/R3K3 w - - 0 1", "a1a3", 1},     // rook takes a passed pawn
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.fen) + " " + row.move);
@@ -57,20 +57,20 @@ TEST_F(SearchRules, Gives_Check_Sees_Direct_And_Discovered_Checks) {
         const char* move;
         int check;
     } rows[] = {
-        {"8/5k2/8/4P3/8/8/8/4K3 w - - 0 1", "e5e6", 1},        // pawn
-        {"4k3/8/8/3N4/8/8/8/4K3 w - - 0 1", "d5f6", 1},        // knight
+        {"8/5k2/8/4P3/8/8/8/4K3 w - - 0 1", "e5e6", 1},  // pawn
+        {"4k3/8/8/3N4/8/8/8/4K3 w - - 0 1", "d5f6", 1},  // knight
         {"4k3/8/8/3N4/8/8/8/4K3 w - - 0 1", "d5b4", 0},
-        {"4k3/8/8/8/8/8/8/3BK3 w - - 0 1", "d1a4", 1},         // bishop, open line
-        {"4k3/8/2p5/8/8/8/8/3BK3 w - - 0 1", "d1a4", 0},       // bishop, line blocked
-        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 1},         // rook
-        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1a4", 1},         // queen
-        {"4k3/8/8/8/4N3/8/8/4RK2 w - - 0 1", "e4c3", 1},       // discovered by the rook
-        {"4k3/4N3/8/8/8/8/8/4RK2 w - - 0 1", "e7c6", 0},       // next to the king: not counted
-        {"4k3/8/8/8/4P3/8/8/4RK2 w - - 0 1", "e4e5", 1},       // along the line: still counted
-        {"4k3/8/8/8/4K3/8/8/4R3 w - - 0 1", "e4d4", 1},        // a king move can discover
-        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0},         // castling is judged as a king move
-        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", 0},        // a promotion as a pawn move
-        {"4k3/8/8/8/8/8/3n4/4K3 b - - 0 1", "d2f3", 1},        // Black's knight
+        {"4k3/8/8/8/8/8/8/3BK3 w - - 0 1", "d1a4", 1},    // bishop, open line
+        {"4k3/8/2p5/8/8/8/8/3BK3 w - - 0 1", "d1a4", 0},  // bishop, line blocked
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 1},    // rook
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1a4", 1},    // queen
+        {"4k3/8/8/8/4N3/8/8/4RK2 w - - 0 1", "e4c3", 1},  // discovered by the rook
+        {"4k3/4N3/8/8/8/8/8/4RK2 w - - 0 1", "e7c6", 0},  // next to the king: not counted
+        {"4k3/8/8/8/4P3/8/8/4RK2 w - - 0 1", "e4e5", 1},  // along the line: still counted
+        {"4k3/8/8/8/4K3/8/8/4R3 w - - 0 1", "e4d4", 1},   // a king move can discover
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0},    // castling is judged as a king move
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", 0},   // a promotion as a pawn move
+        {"4k3/8/8/8/8/8/3n4/4K3 b - - 0 1", "d2f3", 1},   // Black's knight
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.fen) + " " + row.move);
@@ -95,15 +95,15 @@ TEST_F(SearchRules, Answers_Threat_Knows_Moves_That_Guard_Or_Save_The_Threatened
         {Open, "e2e4", true, 0},   // pawn passes it by
         {Open, "a1a4", true, 1},   // rook along the rank
         {Open, "h3h4", true, 1},
-        {Open, "a1a3", true, 0},   // not aligned
-        {Open, "h2g1", true, 1},   // bishop onto the diagonal
+        {Open, "a1a3", true, 0},  // not aligned
+        {Open, "h2g1", true, 1},  // bishop onto the diagonal
         {Open, "h2g3", true, 0},
-        {"1k6/8/8/8/3N1P2/8/8/4K2R w - - 0 1", "h1h4", true, 0},   // the way is blocked
-        {"1k6/3R4/8/8/3N4/8/8/4K3 w - - 0 1", "d7d6", true, 0},    // it guarded the knight before
-        {"1k6/4R3/8/8/3N4/8/8/4K3 w - - 0 1", "e7e4", true, 0},    // lands next to it
-        {"1k6/8/8/8/3N4/8/8/4K2Q w - - 0 1", "h1h8", true, 1},     // queen onto the diagonal
-        {"1k6/8/8/8/3N4/8/8/1N2K3 w - - 0 1", "b1c3", true, 0},    // knight not guarding d4
-        {"1k6/8/8/8/3N4/8/8/2N1K3 w - - 0 1", "c1b3", true, 1},    // knight guarding d4
+        {"1k6/8/8/8/3N1P2/8/8/4K2R w - - 0 1", "h1h4", true, 0},  // the way is blocked
+        {"1k6/3R4/8/8/3N4/8/8/4K3 w - - 0 1", "d7d6", true, 0},   // it guarded the knight before
+        {"1k6/4R3/8/8/3N4/8/8/4K3 w - - 0 1", "e7e4", true, 0},   // lands next to it
+        {"1k6/8/8/8/3N4/8/8/4K2Q w - - 0 1", "h1h8", true, 1},    // queen onto the diagonal
+        {"1k6/8/8/8/3N4/8/8/1N2K3 w - - 0 1", "b1c3", true, 0},   // knight not guarding d4
+        {"1k6/8/8/8/3N4/8/8/2N1K3 w - - 0 1", "c1b3", true, 1},   // knight guarding d4
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.fen) + " " + row.move);
@@ -123,8 +123,8 @@ TEST_F(SearchRules, Static_Pruning_Returns_Beta_Within_The_Depth_Margins_Only) {
         int below;  // beta = s - below
         bool pruned;
     } rows[] = {
-        {17, 66, true},   {17, 65, false},  {18, 82, true},   {18, 81, false},  {19, 196, true},
-        {19, 195, false}, {22, 292, true},  {22, 291, false}, {23, 1000, false},
+        {17, 66, true},   {17, 65, false}, {18, 82, true},   {18, 81, false},   {19, 196, true},
+        {19, 195, false}, {22, 292, true}, {22, 291, false}, {23, 1000, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("depth " + std::to_string(row.depth) + ", beta = s - " + std::to_string(row.below));

@@ -15,9 +15,8 @@ using namespace uci_session;
 namespace {
 
 // Cumulative node counts after each of the ten bench positions.
-const std::vector<long long> BenchDepth5 = {15247, 29889, 41953, 46122, 61714,
-                                            73547, 79479, 85813, 108150, 112680};
-const std::vector<long long> BenchDepth8 = {100729, 270102,  359224,  466108,  634361,
+const std::vector<long long> BenchDepth5 = {15247, 29889, 41953, 46122, 61714, 73547, 79479, 85813, 108150, 112680};
+const std::vector<long long> BenchDepth8 = {100729, 270102, 359224,  466108,  634361,
                                             775576, 990841, 1127051, 1406554, 1506269};
 
 const char* const StartposDepth10 =
@@ -29,16 +28,20 @@ const char* const StartposDepth10 =
     "info depth 6\n"
     "info depth 6 seldepth 12 score cp 0 nodes 2638 hashfull 1 pv b1c3 g8f6 g1f3 b8c6 e2e3 e7e6\n"
     "info depth 7\n"
-    "info depth 7 seldepth 18 score cp 15 lowerbound nodes 7311 hashfull 2 pv b1c3 g8f6 g1f3 b8c6 e2e3 e7e6 f1d3 f8d6 e1g1 "
+    "info depth 7 seldepth 18 score cp 15 lowerbound nodes 7311 hashfull 2 pv b1c3 g8f6 g1f3 b8c6 e2e3 e7e6 f1d3 f8d6 "
+    "e1g1 "
     "e8g8 a2a3\n"
     "info depth 8\n"
-    "info depth 8 seldepth 24 score cp 5 nodes 36233 hashfull 6 pv b1c3 g8f6 g1f3 b8c6 e2e3 e7e6 f1d3 f8d6 e1g1 e8g8 f3g5 "
+    "info depth 8 seldepth 24 score cp 5 nodes 36233 hashfull 6 pv b1c3 g8f6 g1f3 b8c6 e2e3 e7e6 f1d3 f8d6 e1g1 e8g8 "
+    "f3g5 "
     "a7a6\n"
     "info depth 9\n"
-    "info depth 9 seldepth 22 score cp 9 nodes 76566 hashfull 7 pv c2c4 g8f6 g1f3 b8c6 b1c3 e7e6 d2d4 h7h6 d4d5 e6d5 c4d5 "
+    "info depth 9 seldepth 22 score cp 9 nodes 76566 hashfull 7 pv c2c4 g8f6 g1f3 b8c6 b1c3 e7e6 d2d4 h7h6 d4d5 e6d5 "
+    "c4d5 "
     "c6b4\n"
     "info depth 10\n"
-    "info depth 10 seldepth 20 score cp 16 nodes 124671 hashfull 11 pv c2c4 g8f6 g1f3 b8c6 b1c3 e7e6 d2d4 h7h6 d4d5 e6d5 c4d5 "
+    "info depth 10 seldepth 20 score cp 16 nodes 124671 hashfull 11 pv c2c4 g8f6 g1f3 b8c6 b1c3 e7e6 d2d4 h7h6 d4d5 "
+    "e6d5 c4d5 "
     "c6b4\n"
     "info nodes 124671\n"
     "bestmove c2c4 ponder g8f6\n";

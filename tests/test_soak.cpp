@@ -21,16 +21,16 @@
 
 #include "board/board.h"
 #include "engine_process.h"
-#include "output_forms.h"
 #include "movegen/movegen.h"
+#include "output_forms.h"
 #include "protocol/protocol.h"
 
 namespace {
 
 using output_forms::well_formed;
 
-constexpr int Rounds = 700;              // positions searched
-constexpr int SearchTimeoutMs = 60000;   // a search that takes longer has hung
+constexpr int Rounds = 700;             // positions searched
+constexpr int SearchTimeoutMs = 60000;  // a search that takes longer has hung
 constexpr int ReplyTimeoutMs = 30000;
 
 uint64_t rng_state = 0x9E3779B97F4A7C15ULL;
@@ -332,7 +332,8 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
         } else if (kind == 5) {
             const int t = random_in(100, 4000);
             std::string go = "go wtime " + std::to_string(t) + " btime " + std::to_string(t + random_in(-50, 50)) +
-                             " winc " + std::to_string(random_in(0, 100)) + " binc " + std::to_string(random_in(0, 100));
+                             " winc " + std::to_string(random_in(0, 100)) + " binc " +
+                             std::to_string(random_in(0, 100));
             if (random_in(0, 2) == 0) go += " movestogo " + std::to_string(random_in(1, 40));
             s.send(go);
         } else if (kind == 6) {
@@ -349,7 +350,7 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
         } else {
             s.send("go");
             usleep(static_cast<useconds_t>(random_in(0, 40)) * 1000);
-            s.send("ucinewgame");  // ignored while searching
+            s.send("ucinewgame");                   // ignored while searching
             s.send("setoption name Hash value 8");  // ignored while searching
             s.send("stop");
         }

@@ -3,7 +3,6 @@
 // prompt answers to stop and isready, node limits over all threads, and a
 // clean end; and a session of every kind of search under ThreadSanitizer.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -42,7 +41,7 @@ std::string check_search(const std::vector<std::string>& lines, const char* fen)
 }
 
 class Threads : public BothBuilds {
-protected:
+  protected:
     bool start(EngineProcess& e) {
         if (!start_quiet(e, binary)) return false;
         send_line(e, "setoption name Threads value 4");

@@ -22,8 +22,8 @@ static bool operator==(const PvEntry& a, const PvEntry& b) {
     return a.check == b.check && a.date == b.date && a.depth == b.depth && a.move == b.move && a.value == b.value;
 }
 static void PrintTo(const PvEntry& e, std::ostream* os) {
-    *os << "{check " << e.check << ", date " << e.date << ", depth " << e.depth << ", move " << e.move
-        << ", value " << e.value << "}";
+    *os << "{check " << e.check << ", date " << e.date << ", depth " << e.depth << ", move " << e.move << ", value "
+        << e.value << "}";
 }
 
 namespace {
@@ -52,10 +52,7 @@ struct BucketCase {
 
 // {check, date, move, low, high, low_depth, high_depth}
 const BucketCase BucketCases[] = {
-    {"fresh table: the first slot, no upper bound",
-     {},
-     {{'L', A, M1, 50, 20}},
-     {{A, Now, M1, 50, 0, 20, 0}}},
+    {"fresh table: the first slot, no upper bound", {}, {{'L', A, M1, 50, 20}}, {{A, Now, M1, 50, 0, 20, 0}}},
     {"fresh table, upper bound: the first slot, no lower bound and no move",
      {},
      {{'U', A, 0, -30, 22}},
@@ -158,15 +155,21 @@ const PvCase PvCases[] = {
     {"entry of no greater depth: overwritten", {{A, 5, 20, M1, 77}}, M2, 10, 20, {{A, Now, 20, M2, 10}}},
     {"the position's entry is updated where it stands, older entries before it stay",
      {{B, 5, 18, M3, 1}, {A, 5, 18, M1, 77}},
-     M2, -5, 22,
+     M2,
+     -5,
+     22,
      {{B, 5, 18, M3, 1}, {A, Now, 22, M2, -5}}},
     {"full window: the oldest entry goes",
      {{B, Now, 18, M1, 1}, {C, Now, 20, M2, 2}, {E, 6, 40, M3, 3}, {F, Now, 22, M4, 4}},
-     M1, 9, 30,
+     M1,
+     9,
+     30,
      {{B, Now, 18, M1, 1}, {C, Now, 20, M2, 2}, {A, Now, 30, M1, 9}, {F, Now, 22, M4, 4}}},
     {"full window of this search: the shallowest goes, the first on ties",
      {{B, Now, 22, M1, 1}, {C, Now, 20, M2, 2}, {E, Now, 20, M3, 3}, {F, Now, 24, M4, 4}},
-     0, -9, 18,
+     0,
+     -9,
+     18,
      {{B, Now, 22, M1, 1}, {A, Now, 18, 0, -9}, {E, Now, 20, M3, 3}, {F, Now, 24, M4, 4}}},
 };
 
@@ -292,7 +295,7 @@ TEST_F(TranspositionTable, Walk_Pv_Ends_A_Repeating_Line_After_The_Repeating_Mov
     // 6, ... plies back only for distances below the fifty-move counter, so
     // with a counter of 0 at the root the first return to it is not yet
     // seen, the next repetition is.
-    const char* const Knights = StartFen;  // knights out and back: 4 plies
+    const char* const Knights = StartFen;                            // knights out and back: 4 plies
     const char* const Triangles = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";  // rook and king triangles: 6 plies
     const std::vector<const char*> four = {"g1f3", "g8f6", "f3g1", "f6g8"};
     const std::vector<const char*> six = {"a1a2", "e8d8", "a2a3", "d8d7", "a3a1", "d7e8"};
@@ -325,7 +328,8 @@ TEST_F(TranspositionTable, Walk_Pv_Restores_Exact_Pv_Scores_Into_Hash) {
     const int e2e4 = move_of("e2e4");
     store_pv(e2e4, 35, 24);
     EXPECT_EQ(walk(8), std::vector<std::string>{"e2e4"});
-    const HashEntry expected = {static_cast<uint32_t>(current_record->key), Now, static_cast<uint16_t>(e2e4), 35, 35, 24, 24};
+    const HashEntry expected = {
+        static_cast<uint32_t>(current_record->key), Now, static_cast<uint16_t>(e2e4), 35, 35, 24, 24};
     EXPECT_EQ(read_entry(*hash_bucket(current_record->key)), expected);
 }
 
@@ -389,8 +393,7 @@ TEST(TranspositionTableSharing, A_Torn_Entry_Matches_No_Position) {
     for (int mask = 1; mask < (1 << Words) - 1; mask++) {
         SCOPED_TRACE(mask);
         HashSlot torn;
-        for (int w = 0; w < Words; w++)
-            torn.word[w].store((mask >> w & 1 ? second : first).word[w].load());
+        for (int w = 0; w < Words; w++) torn.word[w].store((mask >> w & 1 ? second : first).word[w].load());
         const HashEntry e = read_entry(torn);
         const bool same_data_as_a = e.move == a.move && e.low == a.low && e.high == a.high &&
                                     e.low_depth == a.low_depth && e.high_depth == a.high_depth;
@@ -411,8 +414,7 @@ TEST(TranspositionTableSharing, A_Torn_Entry_Matches_No_Position) {
     for (int mask = 1; mask < (1 << Words) - 1; mask++) {
         SCOPED_TRACE(mask);
         PvSlot torn;
-        for (int w = 0; w < Words; w++)
-            torn.word[w].store((mask >> w & 1 ? psecond : pfirst).word[w].load());
+        for (int w = 0; w < Words; w++) torn.word[w].store((mask >> w & 1 ? psecond : pfirst).word[w].load());
         const PvEntry e = read_entry(torn);
         if (e.check == p.check) {
             EXPECT_TRUE(e.value == p.value && e.move == p.move && e.depth == p.depth);

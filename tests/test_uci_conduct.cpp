@@ -53,7 +53,8 @@ TEST_P(UciConduct, Searchmoves_Restricts_The_Root_To_The_Legal_Moves_Given) {
     } cases[] = {
         {"go depth 7 searchmoves e2e4", {"e2e4"}, nullptr},
         {"go searchmoves a2a3 h2h3 depth 7", {"a2a3", "h2h3"}, nullptr},
-        {"go depth 6 searchmoves e2e4 e2e5 xyz d2d4", {"e2e4", "d2d4"},
+        {"go depth 6 searchmoves e2e4 e2e5 xyz d2d4",
+         {"e2e4", "d2d4"},
          "info string searchmoves: not a legal move here, skipped: e2e5"},
         {"go wtime 60000 btime 60000 searchmoves g1f3", {"g1f3"}, nullptr},
     };
@@ -124,7 +125,8 @@ TEST_P(UciConduct, Every_Score_Line_Carries_Time_Speed_And_Table_Use) {
         SCOPED_TRACE(setup);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
-        const std::vector<std::string> lines = search(e, std::string(setup) + position_line(Middlegame) + "go depth 10\n");
+        const std::vector<std::string> lines =
+            search(e, std::string(setup) + position_line(Middlegame) + "go depth 10\n");
         long long last_time = 0, score_lines = 0;
         for (const std::string& l : lines) {
             if (!has_score(l)) continue;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include <cstdlib>
@@ -66,7 +65,8 @@ inline const std::regex& nodes_line() {
 }
 // move, ponder move (may be empty)
 inline const std::regex& bestmove_line() {
-    static const std::regex r(R"(^bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)(?: ponder ([a-h][1-8][a-h][1-8][qrbn]?))?$)");
+    static const std::regex r(
+        R"(^bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)(?: ponder ([a-h][1-8][a-h][1-8][qrbn]?))?$)");
     return r;
 }
 
@@ -76,7 +76,9 @@ inline long long monotonic_ms() {
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
-inline bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+inline bool starts_with(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 inline std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -189,7 +191,7 @@ inline std::string build_name(const testing::TestParamInfo<int>& info) {
 
 // Fixture of the tests that run against both builds' binaries.
 class BothBuilds : public testing::TestWithParam<int> {
-protected:
+  protected:
     const char* binary = nullptr;
     void SetUp() override {
         binary = binary_of_build(GetParam());

@@ -18,8 +18,8 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "fuzz_input.h"
-#include "platform/platform.h"
 #include "output_forms.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 

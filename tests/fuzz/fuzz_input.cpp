@@ -14,9 +14,8 @@
 #include "fuzz_input.h"
 
 #include <csetjmp>
-#include <cstring>
-
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "board/board.h"
@@ -35,8 +34,8 @@ constexpr uint32_t ClockStep = 100;  // ms per reading of the clock
 const uint8_t* input;
 size_t input_size;
 size_t position;
-int polls;         // polls since the last line was read during a search
-bool stop_due;     // the next read returns the node cap's "stop"
+int polls;      // polls since the last line was read during a search
+bool stop_due;  // the next read returns the node cap's "stop"
 uint32_t clock_ms;
 
 }  // namespace

@@ -74,16 +74,18 @@ struct Transcript {
 const std::string LongLine(65535, 'x');
 
 const Transcript Transcripts[] = {
-    {"handshake", {{"uci\n", "uciok"}, {"setoption name Hash value 16\nucinewgame\nisready\n", "readyok"}, {"quit\n", ""}}},
+    {"handshake",
+     {{"uci\n", "uciok"}, {"setoption name Hash value 16\nucinewgame\nisready\n", "readyok"}, {"quit\n", ""}}},
     {"CR LF lines", {{"isready\r\nuci\r\n", "uciok"}, {"quit\r\nisready\r\n", ""}}},
     {"end of input", {{"isready\n", ""}}},
     {"last line without LF", {{"isready\nisready", ""}}},
     {"over-long line in pieces", {{LongLine + "isready\n", "readyok"}, {LongLine + "quit\nisready\n", ""}}},
     {"bench", {{"bench\n", "nodes = "}, {"quit\n", ""}}},
     {"bench 8", {{"bench 8\n", "nodes = "}, {"quit\n", ""}}},
-    {"perft", {{"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nperft 3\n",
-                "Nodes searched"},
-               {"quit\n", ""}}},
+    {"perft",
+     {{"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nperft 3\n",
+       "Nodes searched"},
+      {"quit\n", ""}}},
     {"position and go depth",
      {{"position startpos\ngo depth 10\n", "bestmove"},
       {"position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3 moves f1b5 a7a6\ngo depth 9\n",
@@ -99,13 +101,14 @@ const Transcript Transcripts[] = {
 };
 
 class WindowsBuilds : public testing::TestWithParam<WindowsBuild> {
-protected:
+  protected:
     const char* launcher = nullptr;
     void SetUp() override {
         const WindowsBuild& b = GetParam();
         launcher = b.launcher;
         if (!*launcher) {
-            if (running_under_ci() && !b.may_skip_in_ci) FAIL() << b.name << " cannot run here, and CI is set: " << b.missing;
+            if (running_under_ci() && !b.may_skip_in_ci)
+                FAIL() << b.name << " cannot run here, and CI is set: " << b.missing;
             GTEST_SKIP() << b.name << " cannot run here: " << b.missing;
         }
     }
