@@ -36,6 +36,7 @@ fi
 rm -f /tmp/brisel-m32-check
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 command -v clang++ >/dev/null || missing+=(clang)
+command -v clang-format >/dev/null || missing+=(clang-format)
 if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
     clang++ -fsanitize=fuzzer -x c++ - -o /tmp/brisel-fuzz-check 2>/dev/null; then
   missing+=(libclang-rt-dev)
