@@ -4,7 +4,7 @@
 // or the end of input jumps back here.
 //
 // The engine's output is taken into memory and every line must have one of
-// the engine's forms (tests/output_forms.h); a line that has none aborts, so
+// the engine's forms (tests/support/output_forms.h); a line that has none aborts, so
 // that libFuzzer keeps the input.  With BRISEL_FUZZ_OUTPUT set in the
 // environment the output is also copied to standard error (useful when
 // replaying one input by hand).
