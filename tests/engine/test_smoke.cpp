@@ -1,3 +1,5 @@
+// The first things that must work: the start position's key, and the real
+// binary answering uci.
 #include <gtest/gtest.h>
 
 #include "board/board.h"

@@ -1,3 +1,5 @@
+// The attack maps of a record (every square attacked by each side and by its
+// pawns) against a recomputation from the board, and kept with an evaluation.
 #include <gtest/gtest.h>
 
 #include "movegen_helpers.h"

@@ -1,3 +1,5 @@
+// The capture generator: the moves of chosen targets and the queen
+// promotions, in their order and with their ordering scores.
 #include <gtest/gtest.h>
 
 #include "movegen_helpers.h"

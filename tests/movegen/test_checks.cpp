@@ -1,3 +1,5 @@
+// The generator of checking moves: direct and discovered checks, in their
+// order and with their scores, checked against the rules of chess.
 #include <gtest/gtest.h>
 
 #include <algorithm>

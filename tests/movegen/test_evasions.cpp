@@ -1,3 +1,5 @@
+// The evasion generator: every move out of check, in its order and with its
+// ordering scores.
 #include <gtest/gtest.h>
 
 #include "movegen_helpers.h"

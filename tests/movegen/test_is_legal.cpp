@@ -1,3 +1,5 @@
+// The test of stored moves (from the hash tables and the killers): a move
+// is accepted exactly when the generators would have written it here.
 #include <gtest/gtest.h>
 
 #include <set>

@@ -1,3 +1,5 @@
+// The legal move list against a slow generator written from the rules of
+// chess alone, in standard chess and Chess960.
 #include <gtest/gtest.h>
 
 #include <set>

@@ -1,3 +1,5 @@
+// Perft: the counts of the well-known positions, and the position left as it
+// was.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The quiet-move generator: castling, pawn steps, piece moves, their order
+// and their history scores.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The exchange test: whether a move loses material by the exchange on its
+// destination, on small positions.
 #include <gtest/gtest.h>
 
 #include "movegen_helpers.h"

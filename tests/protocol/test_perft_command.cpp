@@ -1,3 +1,5 @@
+// The perft command through the real binary: its lines, promotions by their
+// letter, and the depths it refuses.
 #include <gtest/gtest.h>
 
 #include <string>

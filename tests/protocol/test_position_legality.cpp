@@ -1,3 +1,5 @@
+// The position command through the real binary: the move list stops at an
+// illegal move, and FENs the engine cannot search are refused.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// Runs the real engine binary as a child process with pipes to its standard
+// input and output (see engine_process.h).
 #include "engine_process.h"
 
 #include <fcntl.h>
