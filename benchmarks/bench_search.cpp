@@ -9,7 +9,11 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "search/control.h"
+#include "search/node.h"
 #include "search/search.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 // From protocol/protocol.h, whose benchmark command's name would clash with
 // the benchmark library's namespace.

@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "search/search.h"
+#include "search/tt.h"
 
 // The code arithmetic below relies on the layout of the piece codes and of
 // the move kinds: a piece code is 2 * kind + colour, so colour | WhiteX (an

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/history.h"
 
 namespace {
 

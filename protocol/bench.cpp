@@ -6,7 +6,12 @@
 #include "board/board.h"
 #include "platform/platform.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
+#include "search/node.h"
+#include "search/report.h"
 #include "search/search.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 int benchmark_running;
 

@@ -8,7 +8,9 @@
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
 #include "search/search.h"
+#include "search/types.h"
 
 namespace {
 

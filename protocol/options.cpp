@@ -7,6 +7,7 @@
 
 #include "eval/eval.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
 #include "search/search.h"
 
 int ponder_option;

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/types.h"
 
 char pv_text[PVTextSize];
 char aux_text[16];

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
 #include "search/search.h"
 
 namespace {

@@ -8,7 +8,10 @@
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
 #include "search/search.h"
+#include "search/threads.h"
+#include "search/tt.h"
 
 char input_line[InputLineSize];
 int searching;

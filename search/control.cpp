@@ -3,10 +3,14 @@
 // budgets, and the abandoning jump back to the driver; every time test of a
 // search: in the polls, at ponderhit, and at the root for the answer the
 // previous search may already have given.
+#include "search/control.h"
+
 #include <csetjmp>
 
 #include "platform/platform.h"
-#include "search/search.h"
+#include "search/report.h"
+#include "search/root.h"
+#include "search/threads.h"
 
 SearchLimits search_limits;
 int search_stop;

@@ -1,7 +1,7 @@
 // The draws by rule: the fifty-move rule and repetition, for the search and
 // for the walk of a principal variation.
 #include "board/board.h"
-#include "search/search.h"
+#include "search/node.h"
 
 bool line_repeats() {
     const PositionRecord* const r = current_record;

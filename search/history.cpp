@@ -1,7 +1,7 @@
 // The history of the quiet moves: per piece code and destination, the
 // cutoffs a quiet move has made (high byte) and the times it was tried
 // (low byte); the quiet-move generator orders by their ratio.
-#include "search/search.h"
+#include "search/history.h"
 
 THREAD_LOCAL uint16_t History[16][64];
 

@@ -2,9 +2,10 @@
 // exchange test, killers, quiet moves by history, the deferred bad captures;
 // evasions; and for futile nodes the captures of chosen targets and checks.
 // The lists live in the node's record, the state in the node's picker.
+#include "search/picker.h"
+
 #include "board/board.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
 
 namespace {
 

@@ -7,7 +7,10 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/node.h"
+#include "search/trace.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 namespace {
 

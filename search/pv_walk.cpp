@@ -3,7 +3,9 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/node.h"
+#include "search/report.h"
+#include "search/tt.h"
 
 uint16_t PVLine[PVLineSize];
 int pv_capacity;

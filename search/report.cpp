@@ -4,11 +4,17 @@
 // The walks of the principal variation write into Hash, so they run exactly
 // when a line is reported; what is shown of a line ends where the game would
 // end by rule.
+#include "search/report.h"
+
 #include <cstring>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/control.h"
+#include "search/node.h"
+#include "search/root.h"
+#include "search/threads.h"
+#include "search/tt.h"
 
 THREAD_LOCAL BestMoveNote best_note;
 

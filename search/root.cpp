@@ -1,6 +1,8 @@
 // The root: the legal move list with the easy-move test, the single-line and
 // MultiPV root searches, aspiration windows and iterative deepening, and the
 // abandoning jump back to the driver.
+#include "search/root.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
@@ -8,7 +10,15 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "search/control.h"
+#include "search/history.h"
+#include "search/node.h"
+#include "search/report.h"
 #include "search/search.h"
+#include "search/threads.h"
+#include "search/trace.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 THREAD_LOCAL int best_move;
 THREAD_LOCAL int easy_move;

@@ -9,7 +9,13 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/control.h"
+#include "search/history.h"
+#include "search/node.h"
+#include "search/picker.h"
+#include "search/trace.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 // main thread alone reads input, keeps the clock, reports and decides when
 // the search ends; it starts the helpers once its root is set up, and stops
 // them and waits for them before it reports.
+#include "search/threads.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +14,10 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "platform/platform.h"
+#include "search/control.h"
+#include "search/history.h"
+#include "search/report.h"
+#include "search/root.h"
 #include "search/search.h"
 
 namespace {

@@ -1,11 +1,14 @@
 // The transposition tables: Hash, with separate lower and upper bounds and
 // their depths per entry in buckets of four, and PVHash, the exact scores of
 // the principal-variation search.
+#include "search/tt.h"
+
 #include <cstring>
 
 #include "board/board.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "search/types.h"
 
 HashSlot* hash_block;
 HashSlot* Hash;

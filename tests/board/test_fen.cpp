@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "search/search.h"
+#include "search/node.h"
 
 namespace {
 

@@ -21,7 +21,10 @@
 #include "output_forms.h"
 #include "platform/platform.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
+#include "search/root.h"
 #include "search/search.h"
+#include "search/tt.h"
 
 namespace {
 

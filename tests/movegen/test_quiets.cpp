@@ -5,7 +5,7 @@
 #include <string>
 
 #include "movegen_helpers.h"
-#include "search/search.h"
+#include "search/history.h"
 
 using namespace movegen_test;
 

@@ -12,6 +12,9 @@
 #include "board/board.h"
 #include "platform/platform.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
+#include "search/report.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "uci_session.h"
 

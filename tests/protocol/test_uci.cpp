@@ -11,7 +11,9 @@
 #include "board/board.h"
 #include "engine_process.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
 #include "search/search.h"
+#include "search/tt.h"
 
 static bool operator==(const HashEntry& a, const HashEntry& b) {
     return a.check == b.check && a.date == b.date && a.move == b.move && a.low == b.low && a.high == b.high &&

@@ -17,7 +17,16 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
+#include "search/history.h"
+#include "search/node.h"
+#include "search/picker.h"
+#include "search/report.h"
+#include "search/root.h"
 #include "search/search.h"
+#include "search/threads.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 // The input poll of scout would read the test's standard input; with the last
 // poll this close to the end of the counter's range it never comes due.

@@ -1,0 +1,21 @@
+// What the search learns of quiet moves: the history of their cutoffs and
+// tries.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// The quiet-move history (search/history.cpp): cutoffs in the high byte,
+// tries in the low one; both halve when the tries reach 255.  A cutoff adds
+// HistoryCutoff to the move's entry, every quiet move tried before it
+// HistoryTry.
+extern THREAD_LOCAL uint16_t History[16][64];
+constexpr int HistoryCutoff = 0x0101;
+constexpr int HistoryTry = 1;
+inline void history_add(uint16_t& entry, int amount) {
+    if ((entry & 0xFF) == 255) entry = static_cast<uint16_t>((entry >> 1) & 0x7F7F);
+    entry = static_cast<uint16_t>(entry + amount);
+}
+// Every entry 1: one try, no cutoff (a new game).
+void reset_history(uint16_t (*history)[64]);
