@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "search/search.h"
+#include "search/types.h"
 
 constexpr int MultiPVListSize = 256;
 
@@ -38,3 +39,6 @@ extern THREAD_LOCAL BestMoveNote best_note;
 inline void note_best_move(int move, int depth, int score, ScoreBound bound) {
     best_note = {move, depth, score, bound};
 }
+
+// An internal depth as the plies of the iteration.
+inline int reported_depth(int depth) { return (depth - QuiescenceDepth) / OnePly; }
