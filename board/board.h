@@ -227,9 +227,22 @@ inline Bitboard queen_attacks(int sq, Bitboard occ) { return bishop_attacks(sq, 
 Bitboard bishop_attacks_slow(int sq, Bitboard occ);
 Bitboard rook_attacks_slow(int sq, Bitboard occ);
 
-// Builds every attack table, the magic table, the piece-square tables, the
-// evaluation masks and PieceFromChar.
+// Builds every attack table, the magic table, the evaluation masks and
+// PieceFromChar.
 void init_tables();
+
+// ---------------------------------------------------------------------------
+// The tables of the sums a record keeps up to date
+// ---------------------------------------------------------------------------
+
+// Making a move and setting up a position keep two sums of the pieces on the
+// board in the record: `material`, the sum of MaterialWeight over the pieces
+// (an index into the evaluation's material table, see UnusualMaterial), and
+// `pst`, the sum of PST over the pieces and their squares (a middlegame and
+// an endgame score packed into one word).  The board owns the tables; the
+// evaluation gives PST its values (init_pst) and reads both sums.
+extern const int32_t MaterialWeight[16];
+extern int32_t PST[16][64];
 
 // ---------------------------------------------------------------------------
 // Hash keys

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
 
 const char StartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

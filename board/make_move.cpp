@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "board/board.h"
-#include "eval/eval.h"
+#include "eval/pawn_hash.h"
 #include "search/tt.h"
 
 // The code arithmetic below relies on the layout of the piece codes and of

@@ -64,8 +64,15 @@ inline Bitboard pawn_attack_set(int colour, Bitboard pawns) {
 // returns the address of that terminator.
 // ---------------------------------------------------------------------------
 
+// The order of the quiet moves: per piece code and destination, the cutoffs
+// a quiet move has made in the search (high byte) and the times it was tried
+// (low byte).  The search keeps one table per thread (search/history.h) and
+// hands it to the generator.
+using HistoryTable = uint16_t[16][64];
+
 uint32_t* gen_captures(Bitboard targets, uint32_t* list);
-uint32_t* gen_quiets(uint32_t* list);
+// Each quiet move scored by the cutoff rate of its piece and destination.
+uint32_t* gen_quiets(uint32_t* list, const HistoryTable& history);
 uint32_t* gen_evasions(uint32_t* list);
 uint32_t* gen_checks(Bitboard targets, uint32_t* list);
 

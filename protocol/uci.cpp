@@ -71,6 +71,7 @@ void engine_init(int hash_megabytes) {
     advise_large_pages(PawnHash, sizeof PawnHash);
     advise_large_pages(MaterialTable, sizeof MaterialTable);
     init_tables();
+    init_pst();
     init_keys();
     init_material();
     new_game();

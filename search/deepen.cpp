@@ -242,7 +242,7 @@ void clear_search_tables() {
     clear_hash();
     std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     std::memset(PawnHash, 0, sizeof PawnHash);
-    reset_history(History);
+    reset_history(QuietHistory);
     clear_helper_tables(true);
     // The killers and the evaluation caches of the records.
     for (PositionRecord* r = PositionStack + 1; r < PositionStack + StackSize; r++) std::memset(r, 0, sizeof *r);
@@ -254,7 +254,7 @@ void clear_search_tables() {
 
 void new_game() {
     clear_hash();
-    reset_history(History);
+    reset_history(QuietHistory);
     clear_helper_tables(false);
     setup_position(StartFen);
     search_stop = 0;

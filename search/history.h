@@ -1,16 +1,17 @@
 // What the search learns of quiet moves: the history of their cutoffs and
-// tries.
+// tries, by which the quiet-move generator orders them.
 #pragma once
 
 #include <cstdint>
 
 #include "board/board.h"
+#include "movegen/movegen.h"
 
-// The quiet-move history (search/history.cpp): cutoffs in the high byte,
-// tries in the low one; both halve when the tries reach 255.  A cutoff adds
-// HistoryCutoff to the move's entry, every quiet move tried before it
+// This thread's quiet-move history (search/history.cpp): cutoffs in the high
+// byte, tries in the low one; both halve when the tries reach 255.  A cutoff
+// adds HistoryCutoff to the move's entry, every quiet move tried before it
 // HistoryTry.
-extern THREAD_LOCAL uint16_t History[16][64];
+extern THREAD_LOCAL HistoryTable QuietHistory;
 constexpr int HistoryCutoff = 0x0101;
 constexpr int HistoryTry = 1;
 inline void history_add(uint16_t& entry, int amount) {
@@ -18,4 +19,4 @@ inline void history_add(uint16_t& entry, int amount) {
     entry = static_cast<uint16_t>(entry + amount);
 }
 // Every entry 1: one try, no cutoff (a new game).
-void reset_history(uint16_t (*history)[64]);
+void reset_history(HistoryTable& history);

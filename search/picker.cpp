@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "movegen/movegen.h"
+#include "search/history.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int next_move(MovePicker& p) {
             [[fallthrough]];
         case StageGenQuiets:
             // The quiet moves overwrite the good captures, all handed out.
-            gen_quiets(p.quiets);
+            gen_quiets(p.quiets, QuietHistory);
             p.next = p.quiets;
             p.stage = StageQuiets;
             [[fallthrough]];

@@ -6,6 +6,7 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/control.h"
+#include "search/history.h"
 #include "search/node.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -51,8 +52,8 @@ uint32_t* build_root_list() {
         break;
     }
 
-    uint32_t* end =
-        side_in_check() ? gen_evasions(r->moves) : gen_quiets(gen_captures(Board.bb[r->turn ^ 1], r->moves));
+    uint32_t* end = side_in_check() ? gen_evasions(r->moves)
+                                    : gen_quiets(gen_captures(Board.bb[r->turn ^ 1], r->moves), QuietHistory);
     const int mover = r->turn;
     // The easy-move test's window stays within the scores the tables can hold.
     const int easy_beta = std::min(EasyMoveMargin + 1 - value, MateValue);

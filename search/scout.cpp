@@ -88,11 +88,11 @@ int fail_high(int move, int beta, int depth, MoveRange tried_before = {nullptr, 
         r->killer[1] = r->killer[0];
         r->killer[0] = static_cast<uint16_t>(move);
     }
-    history_add(History[Board.square[move_from(move)]][move_to(move)], HistoryCutoff);
+    history_add(QuietHistory[Board.square[move_from(move)]][move_to(move)], HistoryCutoff);
     for (const uint32_t* p = tried_before.begin; p < tried_before.end; p++) {
         const int tried = entry_move(*p);
         if (tried == move) break;
-        history_add(History[Board.square[move_from(tried)]][move_to(tried)], HistoryTry);
+        history_add(QuietHistory[Board.square[move_from(tried)]][move_to(tried)], HistoryTry);
     }
     return beta;
 }

@@ -28,7 +28,7 @@ struct Helper {
     uint64_t first_generation = 0;       // the searches started before it
     std::atomic<uint64_t> published{0};  // its node counter, as last published
     PawnEntry* pawns = nullptr;          // its pawn hash
-    uint16_t (*history)[64] = nullptr;   // its History, reached while it is idle
+    HistoryTable* history = nullptr;     // its quiet-move history, reached while it is idle
 };
 
 Helper* helpers[MaxThreads];
@@ -77,8 +77,8 @@ void helper_main(void* helper) {
     this_helper = h;
     pawn_table = h->pawns;
     pawn_entry = h->pawns;
-    h->history = History;
-    reset_history(History);
+    h->history = &QuietHistory;
+    reset_history(QuietHistory);
     use_hooks(HelperHooks);
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -217,7 +217,7 @@ uint64_t total_nodes() {
 
 void clear_helper_tables(bool pawn_hashes) {
     for (int i = 0; i < helper_count; i++) {
-        reset_history(helpers[i]->history);
+        reset_history(*helpers[i]->history);
         if (pawn_hashes) rezero(helpers[i]->pawns, sizeof(PawnEntry) * PawnHashSize);
     }
 }

@@ -64,6 +64,6 @@ TEST(Captures, A_Second_List_Can_Be_Appended_At_The_Terminator) {
     uint32_t list[MoveListSize];
     uint32_t* end = gen_captures(enemy_pieces(), list);
     ASSERT_EQ(end - list, 3);
-    end = gen_quiets(end);
+    end = gen_quiets(end, NoHistory);
     EXPECT_EQ(listing(list, end), "g7g8q/11 g7f8q/50 g7h8q/50 a1b1/0 a1a2/0 a1b2/0");
 }

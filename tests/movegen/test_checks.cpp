@@ -140,7 +140,7 @@ TEST(Checks, Every_Move_Gives_Check_And_Every_Designed_Check_Is_Written) {
 
         // Every check of the kinds the generator writes is among them.
         uint32_t all[MoveListSize];
-        uint32_t* all_end = gen_quiets(gen_captures(targets, all));
+        uint32_t* all_end = gen_quiets(gen_captures(targets, all), NoHistory);
         const Bitboard reach = ~occupancy() | targets;
         for (int m : moves_of(all, all_end)) {
             const int from = move_from(m), to = move_to(m), piece = Board.square[from];

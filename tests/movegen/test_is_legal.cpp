@@ -83,7 +83,8 @@ TEST(IsLegal, Accepts_Exactly_The_Generated_Moves_After_Random_Play) {
         compute_attacks();
         const int c = current_record->turn;
         uint32_t list[MoveListSize];
-        uint32_t* end = king_attacked(c) ? gen_evasions(list) : gen_quiets(gen_captures(Board.bb[c ^ 1], list));
+        uint32_t* end =
+            king_attacked(c) ? gen_evasions(list) : gen_quiets(gen_captures(Board.bb[c ^ 1], list), NoHistory);
         const std::vector<int> generated = moves_of(list, end);
         for (int m : generated) ASSERT_EQ(is_legal(m), 1) << move_name(m);
         if (king_attacked(c)) return;
@@ -123,7 +124,7 @@ TEST(IsLegal, Chess960_Castling_Is_Accepted_When_Generated_And_Refused_Without_I
         const int c = r->turn;
         if (king_attacked(c)) return;
         uint32_t list[MoveListSize];
-        const std::vector<int> generated = moves_of(list, gen_quiets(gen_captures(Board.bb[c ^ 1], list)));
+        const std::vector<int> generated = moves_of(list, gen_quiets(gen_captures(Board.bb[c ^ 1], list), NoHistory));
         const std::set<int> moves(generated.begin(), generated.end());
         for (const int i : {c, c | 2}) {
             const CastleRule& rule = CastleRules[i];

@@ -63,7 +63,7 @@ Coverage check_generators(const std::vector<const char*>& fens, int games, int p
         compute_attacks();
         const bool check = reference_in_check(c);
         uint32_t list[MoveListSize];
-        uint32_t* end = check ? gen_evasions(list) : gen_quiets(gen_captures(Board.bb[c ^ 1], list));
+        uint32_t* end = check ? gen_evasions(list) : gen_quiets(gen_captures(Board.bb[c ^ 1], list), NoHistory);
         const std::vector<int> generated = moves_of(list, end);
         ASSERT_EQ(std::set<int>(generated.begin(), generated.end()).size(), generated.size())
             << "duplicate in " << listing(list, end);

@@ -5,18 +5,26 @@
 #include <string>
 
 #include "movegen_helpers.h"
-#include "search/history.h"
 
 using namespace movegen_test;
 
 namespace {
+
+// The history the generator orders by: every entry one try, no cutoff, as a
+// new game has it, unless a test sets it.
+HistoryTable history;
+
+void reset_test_history() {
+    for (auto& row : history)
+        for (uint16_t& entry : row) entry = 1;
+}
 
 std::string quiets_of(const char* fen) {
     if (setup_position(fen) != nullptr) return "FEN refused";
     compute_attacks();
     uint32_t list[MoveListSize];
     list[0] = 0xDEADBEEF;
-    uint32_t* end = gen_quiets(list);
+    uint32_t* end = gen_quiets(list, history);
     if (*end != 0) return "no terminator";
     return listing(list, end);
 }
@@ -40,21 +48,21 @@ std::string castles_of(const char* fen) {
 }  // namespace
 
 TEST(Quiets, Start_Position_Has_Twenty_Moves_Double_Steps_First_All_Scored_Zero) {
-    new_game();
+    reset_test_history();
     EXPECT_EQ(quiets_of(StartFen),
               "a2a4/0 a2a3/0 b2b4/0 b2b3/0 c2c4/0 c2c3/0 d2d4/0 d2d3/0 e2e4/0 e2e3/0 f2f4/0 f2f3/0 g2g4/0 g2g3/0 "
               "h2h4/0 h2h3/0 b1a3/0 b1c3/0 g1f3/0 g1h3/0");
 }
 
 TEST(Quiets, Castling_Then_Pawns_Knights_Sliders_By_Square_And_The_King_Off_Attacked_Squares) {
-    new_game();
+    reset_test_history();
     EXPECT_EQ(quiets_of("4k3/8/8/8/8/8/1B5r/R3K1N1 w Q - 0 1"),
               "e1c1(c)/0 g1e2/0 g1f3/0 g1h3/0 a1b1/0 a1c1/0 a1d1/0 a1a2/0 a1a3/0 a1a4/0 a1a5/0 a1a6/0 a1a7/0 "
               "a1a8/0 b2c1/0 b2a3/0 b2c3/0 b2d4/0 b2e5/0 b2f6/0 b2g7/0 b2h8/0 e1d1/0 e1f1/0");
 }
 
 TEST(Quiets, Pawn_Steps_Stop_At_Blockers_And_Leave_The_Seventh_Rank_To_Promotions) {
-    new_game();
+    reset_test_history();
     const struct {
         const char* fen;
         const char* expected;
@@ -69,7 +77,7 @@ TEST(Quiets, Pawn_Steps_Stop_At_Blockers_And_Leave_The_Seventh_Rank_To_Promotion
 }
 
 TEST(Quiets, Castling_Needs_The_Right_Empty_Squares_And_Unattacked_Crossing_Squares) {
-    new_game();
+    reset_test_history();
     const struct {
         const char* fen;
         const char* expected;
@@ -95,15 +103,14 @@ TEST(Quiets, Castling_Needs_The_Right_Empty_Squares_And_Unattacked_Crossing_Squa
 }
 
 TEST(Quiets, Scores_Are_256_Cutoffs_Per_Try_Of_Piece_And_Destination) {
-    new_game();
-    History[WhiteKnight][A3] = 0x0001;
-    History[WhiteKnight][C3] = 0x0102;
-    History[WhiteKnight][F3] = 0x0101;
-    History[WhitePawn][E4] = 0x0304;
-    History[WhiteKing][G1] = 0x0102;
+    reset_test_history();
+    history[WhiteKnight][A3] = 0x0001;
+    history[WhiteKnight][C3] = 0x0102;
+    history[WhiteKnight][F3] = 0x0101;
+    history[WhitePawn][E4] = 0x0304;
+    history[WhiteKing][G1] = 0x0102;
     const std::string start = quiets_of(StartFen);
     const std::string castle = castles_of("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
-    new_game();
     EXPECT_NE(start.find("e2e4/192 e2e3/0"), std::string::npos) << start;
     EXPECT_NE(start.find("b1a3/0 b1c3/128 g1f3/256 g1h3/0"), std::string::npos) << start;
     EXPECT_EQ(castle, "e1g1(c)/128");

@@ -39,6 +39,9 @@ std::vector<std::string> texts(const std::vector<Handed>& seq) {
     return t;
 }
 
+// The quiet moves as the picker generates them, by this thread's history.
+uint32_t* quiets_by_history(uint32_t* list) { return gen_quiets(list, QuietHistory); }
+
 // The generator's list as entries (move and score), in generation order.
 std::vector<uint32_t> listed(uint32_t* (*generate)(uint32_t*)) {
     static uint32_t scratch[MoveListSize];
@@ -114,7 +117,7 @@ TEST_F(Picker, Without_Captures_The_First_Move_Is_A_Usable_Killer_Or_The_Best_Qu
         // Every quiet move once, a killer included.
         std::vector<int> moves;
         for (const Handed& h : seq) moves.push_back(h.move);
-        std::vector<int> expected = best_first(listed(gen_quiets));
+        std::vector<int> expected = best_first(listed(quiets_by_history));
         std::sort(moves.begin(), moves.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(moves, expected);
@@ -127,7 +130,7 @@ TEST_F(Picker, Quiet_Moves_Of_Equal_Score_Come_Out_In_Decreasing_Move_Code_Order
     ASSERT_EQ(seq.size(), 20u);
     for (size_t i = 1; i < seq.size(); i++) EXPECT_GT(seq[i - 1].move, seq[i].move) << "at " << i;
     // A higher history score goes first whatever its move code.
-    History[WhiteKnight][A3] = 0x0202;  // 256: a3 is the knight's lowest destination
+    QuietHistory[WhiteKnight][A3] = 0x0202;  // 256: a3 is the knight's lowest destination
     load(StartFen);
     EXPECT_EQ(move_text(run_picker(PickMain)[0].move), "b1a3");
 }
@@ -164,7 +167,7 @@ TEST_F(Picker, Killers_That_Do_Not_Fit_As_Quiet_Moves_Are_Not_Handed_Out_As_Kill
         setup_position(row.fen);
         load(row.fen, row.killer0 ? move_of(row.killer0) : 0, row.killer1 ? move_of(row.killer1) : 0);
         std::vector<uint32_t> generated = listed_captures(Board.bb[current_record->turn ^ 1]);
-        const std::vector<uint32_t> quiets = listed(gen_quiets);
+        const std::vector<uint32_t> quiets = listed(quiets_by_history);
         generated.insert(generated.end(), quiets.begin(), quiets.end());
 
         const std::vector<Handed> seq = run_picker(PickMain);
@@ -190,7 +193,7 @@ TEST_F(Picker, Losing_Captures_Come_Last_After_Every_Quiet_Move_In_Generator_Sco
     ASSERT_EQ(see(move_of("f3e5")), 0);
     ASSERT_EQ(see(move_of("d1d5")), 0);
     const std::vector<Handed> seq = run_picker(PickMain);
-    const size_t quiet_count = listed(gen_quiets).size();
+    const size_t quiet_count = listed(quiets_by_history).size();
     ASSERT_EQ(seq.size(), quiet_count + 2);
     for (size_t i = 0; i < quiet_count; i++) EXPECT_EQ(seq[i].stage, StageQuiets) << move_text(seq[i].move);
     EXPECT_EQ(move_text(seq[quiet_count].move), "f3e5");
@@ -351,7 +354,7 @@ TEST_F(Picker, Every_Pseudo_Legal_Move_Comes_Out_Once_In_Stage_Order_Over_Random
                 current_record->killer[0] = static_cast<uint16_t>(killers[0]);
                 current_record->killer[1] = static_cast<uint16_t>(killers[1]);
                 const std::vector<uint32_t> captures = listed_captures(Board.bb[current_record->turn ^ 1]);
-                const std::vector<uint32_t> quiets = listed(gen_quiets);
+                const std::vector<uint32_t> quiets = listed(quiets_by_history);
                 const std::vector<Handed> seq = run_picker(PickMain);
 
                 std::vector<int> generated, handed, from_killers;

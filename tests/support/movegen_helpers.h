@@ -15,6 +15,9 @@
 
 namespace movegen_test {
 
+// A history of zeros, for the tests that do not look at the quiet moves' scores.
+constexpr HistoryTable NoHistory = {};
+
 // "e2e4", "g7g8q", "e1g1(c)", "e5d6(ep)".
 inline std::string move_name(int move) {
     char text[8];
