@@ -7,11 +7,10 @@
 
 #include "eval/eval.h"
 #include "protocol/protocol.h"
-#include "search/control.h"
 #include "search/search.h"
 
 int ponder_option;
-int multipv = 1;
+int multipv_option = 1;
 int move_overhead;
 int threads_option = 1;
 
@@ -61,8 +60,8 @@ void set_spin(const Option& o, int value) {
     if (!std::strcmp(o.name, "Hash")) {
         if (!engine_busy()) set_hash_size(value);  // the tables of a running search stay
     } else if (!std::strcmp(o.name, "MultiPV")) {
-        multipv = value;
-        if (searching) search_stop = 1;  // the running search ends with its report
+        multipv_option = value;
+        if (searching) request_stop();  // the running search ends with its report
     } else if (!std::strcmp(o.name, "Move Overhead")) {
         move_overhead = value;
     } else if (!std::strcmp(o.name, "Threads")) {

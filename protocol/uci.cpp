@@ -8,10 +8,7 @@
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "protocol/protocol.h"
-#include "search/control.h"
 #include "search/search.h"
-#include "search/threads.h"
-#include "search/tt.h"
 
 char input_line[InputLineSize];
 int searching;
@@ -19,18 +16,6 @@ int searching;
 bool engine_busy() { return searching || benchmark_running; }
 
 namespace {
-
-// ponderhit: the search goes on as the go command without ponder would have
-// it (the clock applies from now on), and the move is played at once when
-// the time the search has already used says so.
-void ponderhit_command() {
-    search_pondering = 0;
-    helpers_keep_node_limit();
-    search_untimed = search_limits.infinite || !(search_limits.clock || search_limits.fixed_time);
-    if (!search_untimed && ponderhit_ends_search()) search_stop = 1;
-    // A pondering search that has reached a limit of its own ends now.
-    if (search_limits.nodes != 0 && node_count >= search_limits.nodes) search_stop = 1;
-}
 
 void print_uci_reply() {
     std::printf("id name %s\nid author %s\n", EngineName, EngineAuthor);
@@ -63,11 +48,10 @@ void set_hash_size(int megabytes) {
 void engine_exit(int status) { end_process(status); }
 
 void engine_init(int hash_megabytes) {
-    hash_date = 1;
+    prepare_search_tables();
     ponder_option = 0;
     set_hash_size(hash_megabytes);
     std::memset(PositionStack, 0, sizeof PositionStack);
-    advise_large_pages(PVHash, sizeof PVHash);
     advise_large_pages(PawnHash, sizeof PawnHash);
     advise_large_pages(MaterialTable, sizeof MaterialTable);
     init_tables();
@@ -112,12 +96,13 @@ void execute_command(char* line) {
         setoption_command(args);
     } else if (token_is(command, "stop")) {
         if (searching)
-            search_stop = 1;
+            request_stop();
         else if (!benchmark_running)
             report_waiting_search();
     } else if (token_is(command, "ponderhit")) {
+        // The search goes on as the go command without ponder would have it.
         if (searching)
-            ponderhit_command();
+            ponderhit();
         else if (!benchmark_running)
             report_waiting_search();
     } else if (token_is(command, "quit")) {

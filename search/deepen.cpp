@@ -9,6 +9,7 @@
 #include "movegen/movegen.h"
 #include "search/control.h"
 #include "search/history.h"
+#include "search/node.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "search/search.h"
@@ -30,18 +31,17 @@ constexpr int ScoreDropMargin = 50;
 // From this depth on in plies, every iteration shows its line.
 constexpr int FirstLineDepth = 6;
 
-THREAD_LOCAL int32_t root_history_count;  // history_count at the start of the search, restored after a jump
-bool waiting;                             // the last search ended without its report
-bool mate_proven;                         // go mate: a completed iteration found the mate asked for
+bool waiting;      // the last search ended without its report
+bool mate_proven;  // go mate: a completed iteration found the mate asked for
 
 void clear_records_below_root() { std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1)); }
 
 // go mate: a completed iteration has proven a mate in at most that many moves
 // for the side to move.
-bool mate_limit_reached(int score) {
-    if (search_limits.mate == 0 || score <= MateScore) return false;
+bool mate_limit_reached(const SearchLimits& limits, int score) {
+    if (limits.mate == 0 || score <= MateScore) return false;
     const int moves = mate_moves(score);
-    return moves >= 1 && moves <= search_limits.mate;
+    return moves >= 1 && moves <= limits.mate;
 }
 
 }  // namespace
@@ -50,47 +50,47 @@ bool mate_limit_reached(int score) {
 // The main thread (helper 0) reports and polls; a helper only searches, and
 // every other one starts a ply deeper, so that the threads do not merely
 // search the same depths at the same time.
-static void deepen(int helper) {
-    PositionRecord* const root = PositionStack;
+static void deepen(const SearchLimits& limits, int helper) {
+    PositionRecord* const root_record = PositionStack;
     const bool main_thread = helper == 0;
     int prev = -MateValue;
-    score_dropped = 0;
-    best_changed = 0;
-    const int depth_limit = search_limits.depth_limit;
-    const bool multipv = main_thread && search_limits.multipv > 1;
-    for (int i = plies(1) + (helper & 1) * OnePly; i < depth_limit; i += OnePly) {
+    root.score_dropped = 0;
+    root.best_changed = 0;
+    const int last = depth_limit(limits);
+    const bool multipv = main_thread && limits.multipv > 1;
+    for (int i = plies(1) + (helper & 1) * OnePly; i < last; i += OnePly) {
         if (!main_thread) {
             if (helpers_must_stop()) return;
-            i = free_depth(i, depth_limit);
+            i = free_depth(i, last);
         }
         const int entered = i;
         enter_depth(entered);
         clear_records_below_root();
         int v;
         if (multipv) {
-            v = search_multipv(i);
+            v = search_multipv(i, limits.multipv);
             show_multipv_block();
         } else if (reported_depth(i) < AspirationMinPlies) {
             v = search_root(-MateValue, MateValue, i);
-            root->score = static_cast<int16_t>(v);
-            note_best_move(best_move, reported_depth(i), v, BoundExact);
+            root_record->score = static_cast<int16_t>(v);
+            note_best_move(root.best_move, reported_depth(i), v, BoundExact);
         } else {
             // Aspiration: a window around the previous score, widened on failure.
             int delta = AspirationWindow, lo = prev - AspirationWindow, hi = prev + AspirationWindow;
             bool inside = false;
             while (delta < AspirationLimit) {
                 v = search_root(lo, hi, i);
-                root->score = static_cast<int16_t>(v);
+                root_record->score = static_cast<int16_t>(v);
                 if (v <= lo) {
                     lo -= delta;
                     delta *= 2;
                 } else if (v >= hi) {
                     if (main_thread) report_line(reported_depth(i), hi, v);
                     hi += delta;
-                    last_depth = i;
+                    root.last_depth = i;
                     delta *= 2;
-                    iteration_time = search_elapsed_ms();
-                    if (i + OnePly < depth_limit) i += OnePly;  // a fail high goes on one ply deeper
+                    root.iteration_time = search_elapsed_ms();
+                    if (i + OnePly < last) i += OnePly;  // a fail high goes on one ply deeper
                     if (main_thread) poll_search(0);
                     clear_records_below_root();
                 } else {
@@ -100,9 +100,9 @@ static void deepen(int helper) {
             }
             if (!inside) {
                 v = search_root(-MateValue, MateValue, i);
-                root->score = static_cast<int16_t>(v);
+                root_record->score = static_cast<int16_t>(v);
             }
-            note_best_move(best_move, reported_depth(i), v, BoundExact);
+            note_best_move(root.best_move, reported_depth(i), v, BoundExact);
         }
         leave_depth(entered);
         if (!main_thread) {
@@ -110,11 +110,11 @@ static void deepen(int helper) {
             continue;
         }
         if (reported_depth(i) >= FirstLineDepth && !multipv) report_line(reported_depth(i), MateValue, v);
-        last_depth = i;
-        score_dropped = v < prev - ScoreDropMargin ? 1 : 0;
-        iteration_time = search_elapsed_ms();
+        root.last_depth = i;
+        root.score_dropped = v < prev - ScoreDropMargin ? 1 : 0;
+        root.iteration_time = search_elapsed_ms();
         prev = v;
-        if (mate_limit_reached(v)) {
+        if (mate_limit_reached(limits, v)) {
             mate_proven = true;
             break;
         }
@@ -123,22 +123,23 @@ static void deepen(int helper) {
 }
 
 void helper_search(int index) {
-    if (setjmp(search_jump)) return;  // stopped by the main thread
-    easy_move = 1;
+    if (setjmp(root.jump)) return;  // stopped by the main thread
+    const SearchLimits& limits = *control.limits;
+    root.easy_move = 1;
     compute_attacks();
-    build_root_list();
-    best_move = entry_move(PositionStack[0].moves[0]);
-    if (best_move == 0) return;
-    deepen(index);
+    build_root_list(limits);
+    root.best_move = entry_move(PositionStack[0].moves[0]);
+    if (root.best_move == 0) return;
+    deepen(limits, index);
 }
 
 // A search with no end of its own (infinite, pondering, or deeper than it can
 // go) reports only when the interface asks, with stop or ponderhit.  A node
 // limit is an end of its own, except while pondering.
 bool search_waits_for_interface() {
-    const SearchLimits& l = search_limits;
+    const SearchLimits& l = *control.limits;
     // A mate limit is an end of its own only once the mate is proven.
-    return search_pondering || l.infinite || !(l.depth || l.clock || l.fixed_time || l.nodes || mate_proven);
+    return control.pondering || l.infinite || !(l.depth || l.clock || l.fixed_time || l.nodes || mate_proven);
 }
 
 void drop_waiting_report() { waiting = false; }
@@ -150,35 +151,34 @@ bool report_waiting_search() {
     return true;
 }
 
-void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
-    search_limits = limits;
+// The search of start_search, under the control it has set up.
+static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     use_hooks(hooks);
-    start_reports();
+    start_reports(limits.multipv);
     waiting = false;
     mate_proven = false;
     hash_date++;
     poll_nodes = 0;
-    poll_interval = limits.nodes ? NodeLimitPollInterval : PollInterval;
     node_count = 0;
 
     if (current_record != PositionStack) PositionStack[0] = *current_record;
     current_record = PositionStack;
-    RootBackup = PositionStack[0];
-    BoardBackup = Board;
-    root_history_count = history_count;
-    easy_move = 1;
+    root.backup = PositionStack[0];
+    root.board_backup = Board;
+    root.history_count = history_count;
+    root.easy_move = 1;
 
-    PositionRecord* const root = PositionStack;
+    PositionRecord* const root_record = PositionStack;
     compute_attacks();
-    build_root_list();
-    if (search_limits.multipv > 1) {
+    build_root_list(limits);
+    if (limits.multipv > 1) {
         std::memset(MultiPVList, 0, sizeof MultiPVList);
-        for (int i = 0; root->moves[i] && i < MultiPVListSize - 1; i++)
-            MultiPVList[i] = static_cast<uint32_t>(entry_move(root->moves[i]));
+        for (int i = 0; root_record->moves[i] && i < MultiPVListSize - 1; i++)
+            MultiPVList[i] = static_cast<uint32_t>(entry_move(root_record->moves[i]));
     }
 
-    best_move = entry_move(root->moves[0]);
-    if (best_move == 0) {
+    root.best_move = entry_move(root_record->moves[0]);
+    if (root.best_move == 0) {
         // Checkmate or stalemate at the root: "bestmove 0000", once the
         // interface asks for it when the search is infinite.
         waiting = search_waits_for_interface();
@@ -188,12 +188,12 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
 
     // The jump target is set before the shortcuts too, so that no search ever
     // jumps to a driver that has gone.
-    if (setjmp(search_jump)) {
+    if (setjmp(root.jump)) {
         stop_helpers();
         current_record = PositionStack;
-        Board = BoardBackup;
-        PositionStack[0] = RootBackup;
-        history_count = root_history_count;
+        Board = root.board_backup;
+        PositionStack[0] = root.backup;
+        history_count = root.history_count;
         // A limit reached while the report waits for the interface (an
         // analysis with a node limit) ends the search, not the wait.
         waiting = stopped_by_limit() && search_waits_for_interface();
@@ -201,12 +201,12 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
         return;
     }
 
-    if (!search_untimed) {
-        if (root->moves[1] == 0) {
+    if (!control.untimed) {
+        if (root_record->moves[1] == 0) {
             // A single legal move: a one-ply search for its score, then play it.
             const int v = search_root(-MateValue, MateValue, plies(1));
-            root->score = static_cast<int16_t>(v);
-            last_depth = NoLastDepth;
+            root_record->score = static_cast<int16_t>(v);
+            root.last_depth = NoLastDepth;
             report_line(FirstLineDepth, MateValue, v);
             report_best_move();
             return;
@@ -214,8 +214,8 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
         if (previous_search_may_answer()) {
             // The previous search may already have answered this position: its
             // exact score in PVHash, deep enough for the time this move has.
-            const PvSlot* const window = pv_window(root->key);
-            const uint32_t check = static_cast<uint32_t>(root->key);
+            const PvSlot* const window = pv_window(root_record->key);
+            const uint32_t check = static_cast<uint32_t>(root_record->key);
             for (int i = 0; i < HashBucketSize; i++) {
                 const PvEntry e = read_entry(window[i]);
                 if (e.check != check) continue;
@@ -231,11 +231,37 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     }
 
     start_helpers();
-    deepen(0);
+    deepen(limits, 0);
     stop_helpers();
 
     waiting = search_waits_for_interface();
     if (!waiting) report_best_move();
+}
+
+void start_search(const SearchLimits& limits, bool ponder, const SearchHooks& hooks) {
+    start_control(limits, ponder);
+    iterate(limits, hooks);
+    end_control();
+}
+
+namespace {
+
+// The benchmark's searches have no limit.
+const SearchLimits BenchLimits = {};
+
+}  // namespace
+
+void start_benchmark(const SearchHooks& hooks) {
+    start_control(BenchLimits, false);
+    use_hooks(hooks);
+    node_count = 0;
+    poll_nodes = 0;
+}
+
+uint64_t bench_position(int depth) {
+    pv_search(-MateValue, MateValue, plies(depth));
+    hash_date++;
+    return node_count;
 }
 
 void clear_search_tables() {
@@ -257,7 +283,7 @@ void new_game() {
     reset_history(QuietHistory);
     clear_helper_tables(false);
     setup_position(StartFen);
-    search_stop = 0;
-    search_untimed = 1;
+    control.stop = false;
+    control.untimed = true;
     forget_previous_search();
 }

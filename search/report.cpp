@@ -16,11 +16,12 @@
 #include "search/threads.h"
 #include "search/tt.h"
 
-THREAD_LOCAL BestMoveNote best_note;
-
 namespace {
 
 THREAD_LOCAL const SearchHooks* hooks;
+
+// The principal variations the search reports (1: the single-line form).
+int lines = 1;
 
 // The first move of the last single line or first MultiPV line shown in this
 // search; 0 before any.
@@ -82,27 +83,30 @@ void show_best_move_line(uint64_t searched) {
     std::memset(PVLine, 0, sizeof PVLine);
     pv_capacity = PVWalkMoves - 1;  // after the root move
     pv_count = 0;
+    const int best_move = root.best_move;
+    const BestMoveNote& note = root.note;
     do_move(best_move);
     walk_pv(false);
     undo_move(best_move);
     line[0] = static_cast<uint16_t>(best_move);
     for (int j = 0; j <= pv_count; j++) line[j + 1] = PVLine[j];
-    const bool known = best_note.move == best_move;
-    const int depth = known && best_note.depth > 0 ? best_note.depth : 1;
-    const int score = known ? best_note.score : PositionStack[0].score;
-    const ScoreBound bound = known ? best_note.bound : BoundExact;
-    show(search_limits.multipv > 1 ? 1 : 0, depth, selective_depth(), score, bound, searched, line);
+    const bool known = note.move == best_move;
+    const int depth = known && note.depth > 0 ? note.depth : 1;
+    const int score = known ? note.score : PositionStack[0].score;
+    const ScoreBound bound = known ? note.bound : BoundExact;
+    show(lines > 1 ? 1 : 0, depth, selective_depth(), score, bound, searched, line);
 }
 
 }  // namespace
 
 void use_hooks(const SearchHooks& h) { hooks = &h; }
 
-void start_reports() {
+void start_reports(int multipv) {
+    lines = multipv;
     shown_move = 0;
     kept_count = 0;
     kept_shown = true;
-    best_note = {0, 0, 0, BoundExact};
+    root.note = {0, 0, 0, BoundExact};
 }
 
 void report_poll() { hooks->poll(); }
@@ -119,8 +123,8 @@ void report_line(int depth, int beta, int score) {
     // A deeper bound of the root without a move can outlive the root search's
     // own store, and the walk then finds nothing: the line still names the
     // move the search found, as a "pv" without moves is no line at all.
-    if (PVLine[0] == 0 && best_move != 0) {
-        PVLine[0] = static_cast<uint16_t>(best_move);
+    if (PVLine[0] == 0 && root.best_move != 0) {
+        PVLine[0] = static_cast<uint16_t>(root.best_move);
         PVLine[1] = 0;
     }
     show(0, depth, seldepth, score, score >= beta ? BoundLower : BoundExact, total_nodes(), PVLine);
@@ -128,7 +132,7 @@ void report_line(int depth, int beta, int score) {
 
 void report_multipv(int depth, int current_index, bool show_now) {
     kept_count = 0;
-    for (int i = 0; i < search_limits.multipv && i < MultiPVListSize && MultiPVList[i] != 0; i++) {
+    for (int i = 0; i < lines && i < MultiPVListSize && MultiPVList[i] != 0; i++) {
         const int m = MultiPVList[i] & 0xFFFF;
         std::memset(PVLine, 0, sizeof PVLine);
         pv_capacity = PVWalkMoves - 1;  // after the root move
@@ -157,6 +161,7 @@ void show_multipv_block() {
 void report_best_move() {
     const uint64_t searched = total_nodes();  // the moves made for the lines below are not counted
     current_record = PositionStack;
+    const int best_move = root.best_move;
     int ponder = 0;
     if (best_move != 0) {
         if (shown_move != best_move) show_best_move_line(searched);
@@ -170,3 +175,7 @@ void report_best_move() {
     }
     hooks->best_move(best_move, ponder, searched);
 }
+
+bool score_is_mate(int score) { return score > MateScore || score < -MateScore; }
+
+int score_mate_moves(int score) { return score > 0 ? mate_moves(score) : -mate_moves(-score); }

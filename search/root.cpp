@@ -16,16 +16,7 @@
 #include "search/tt.h"
 #include "search/types.h"
 
-THREAD_LOCAL int best_move;
-THREAD_LOCAL int easy_move;
-THREAD_LOCAL int best_stable;
-THREAD_LOCAL int best_changed;
-THREAD_LOCAL int score_dropped;
-THREAD_LOCAL int last_depth = NoLastDepth;
-THREAD_LOCAL int iteration_time;
-THREAD_LOCAL jmp_buf search_jump;
-THREAD_LOCAL PositionRecord RootBackup;
-THREAD_LOCAL BoardState BoardBackup;
+THREAD_LOCAL RootSearch root;
 uint32_t MultiPVList[MultiPVListSize];
 
 namespace {
@@ -69,7 +60,7 @@ int count_moves(const uint32_t* list) {
 }  // namespace
 
 static int search_root_node(int alpha, int beta, int depth) {
-    best_stable = 1;
+    root.best_stable = 1;
     report_depth(reported_depth(depth));
     const int alpha_received = alpha;
     bool first_failed_low = false;
@@ -85,24 +76,24 @@ static int search_root_node(int alpha, int beta, int depth) {
             v = -pv_search(-beta, -alpha, depth - OnePly);
             if (v <= alpha) {
                 first_failed_low = true;
-                if (m == best_move) note_best_move(m, reported_depth(depth), alpha, BoundUpper);
+                if (m == root.best_move) note_best_move(m, reported_depth(depth), alpha, BoundUpper);
             }
         } else {
             v = -scout(-alpha, depth - OnePly, ChildFlags);
             if (v > alpha) {
                 *e |= FailedNullWindowMark;
-                best_stable = 0;
-                if (!first_failed_low) easy_move = 0;
-                const int previous = best_move;
-                const BestMoveNote known = best_note;
-                best_move = m;  // an abandoned search plays this move
+                root.best_stable = 0;
+                if (!first_failed_low) root.easy_move = 0;
+                const int previous = root.best_move;
+                const BestMoveNote known = root.note;
+                root.best_move = m;  // an abandoned search plays this move
                 note_best_move(m, reported_depth(depth), alpha + 1, BoundLower);
                 v = -pv_search(-beta, -alpha, depth - OnePly);
                 if (v <= alpha) {
-                    best_move = previous;
-                    best_note = known;
+                    root.best_move = previous;
+                    root.note = known;
                 } else if (depth >= plies(6)) {
-                    best_changed = 1;
+                    root.best_changed = 1;
                 }
             }
         }
@@ -110,7 +101,7 @@ static int search_root_node(int alpha, int beta, int depth) {
         if (v > alpha) {
             *e |= static_cast<uint32_t>(k) << ImprovedPlaceShift;
             alpha = v;
-            best_move = m;
+            root.best_move = m;
             note_best_move(m, reported_depth(depth), v, v >= beta ? BoundLower : BoundExact);
             store_lower(m, v, depth);
             if (v >= beta) {
@@ -121,7 +112,7 @@ static int search_root_node(int alpha, int beta, int depth) {
             }
         }
     }
-    if (alpha > alpha_received) store_lower(best_move, alpha, depth);
+    if (alpha > alpha_received) store_lower(root.best_move, alpha, depth);
     store_upper(alpha, depth);
     sort_root_list(list);
     return alpha;
@@ -132,12 +123,12 @@ int search_root(int alpha, int beta, int depth) {
     return TRACE_LEAVE("search_root", search_root_node(alpha, beta, depth));
 }
 
-static int search_multipv_node(int depth) {
+static int search_multipv_node(int depth, int multipv) {
     report_depth(reported_depth(depth));
     int worst = MateValue;
-    PositionRecord* const root = PositionStack;
+    PositionRecord* const root_record = PositionStack;
     // More lines than root moves cannot be shown.
-    const int lines = std::min(search_limits.multipv, count_moves(MultiPVList));
+    const int lines = std::min(multipv, count_moves(MultiPVList));
 
     int k = 0;
     for (; k < lines && MultiPVList[k]; k++) {
@@ -150,9 +141,9 @@ static int search_multipv_node(int depth) {
         worst = std::min(worst, v);
         undo_move(m);
         insert_upward(k);
-        best_move = entry_move(MultiPVList[0]);
-        root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
-        note_best_move(best_move, reported_depth(depth), root->score, BoundExact);
+        root.best_move = entry_move(MultiPVList[0]);
+        root_record->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
+        note_best_move(root.best_move, reported_depth(depth), root_record->score, BoundExact);
         report_multipv(reported_depth(depth), k, false);
     }
     for (k = lines; MultiPVList[k]; k++) {
@@ -170,18 +161,18 @@ static int search_multipv_node(int depth) {
             for (int j = k; j > lines - 1; j--) MultiPVList[j] = MultiPVList[j - 1];
             MultiPVList[lines - 1] = entry;
             insert_upward(lines - 1);
-            best_move = entry_move(MultiPVList[0]);
-            root->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
-            note_best_move(best_move, reported_depth(depth), root->score, BoundExact);
+            root.best_move = entry_move(MultiPVList[0]);
+            root_record->score = static_cast<int16_t>(entry_score(MultiPVList[0]));
+            note_best_move(root.best_move, reported_depth(depth), root_record->score, BoundExact);
             worst = entry_score(MultiPVList[lines - 1]);
             // A new line among the shown ones: the block is shown at once.
             report_multipv(reported_depth(depth), k, true);
         }
     }
-    return root->score;
+    return root_record->score;
 }
 
-int search_multipv(int depth) {
+int search_multipv(int depth, int lines) {
     TRACE_ENTER("search_multipv", depth, -MateValue, MateValue, "0");
-    return TRACE_LEAVE("search_multipv", search_multipv_node(depth));
+    return TRACE_LEAVE("search_multipv", search_multipv_node(depth, lines));
 }

@@ -9,6 +9,7 @@
 #include "search/history.h"
 #include "search/node.h"
 #include "search/root.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "search/types.h"
 
@@ -19,16 +20,16 @@ namespace {
 constexpr int EasyMoveMargin = 150;
 
 // go searchmoves: the root moves the search may play (all when none is given).
-bool among_searchmoves(int move) {
-    if (search_limits.searchmove_count == 0) return true;
-    for (int i = 0; i < search_limits.searchmove_count; i++)
-        if (search_limits.searchmoves[i] == move) return true;
+bool among_searchmoves(const SearchLimits& limits, int move) {
+    if (limits.searchmove_count == 0) return true;
+    for (int i = 0; i < limits.searchmove_count; i++)
+        if (limits.searchmoves[i] == move) return true;
     return false;
 }
 
 }  // namespace
 
-uint32_t* build_root_list() {
+uint32_t* build_root_list(const SearchLimits& limits) {
     PositionRecord* const r = current_record;
     const HashSlot* const bucket = hash_bucket(r->key);
     const uint32_t check = static_cast<uint32_t>(r->key);
@@ -60,14 +61,14 @@ uint32_t* build_root_list() {
     uint32_t* out = r->moves;
     for (uint32_t* p = r->moves; p < end; p++) {
         const int m = entry_move(*p);
-        if (!among_searchmoves(m)) continue;
+        if (!among_searchmoves(limits, m)) continue;
         do_move(m);
         evaluate();
         if (!(current_record->att[current_record->turn] & Board.bb[mover | WhiteKing])) {
             *out++ = static_cast<uint32_t>(m);
-            if (m != best && easy_move) {
+            if (m != best && root.easy_move) {
                 const int v = -q_search(easy_beta, QuiescenceDepth, ProbeHash);
-                if (v >= value - EasyMoveMargin) easy_move = 0;
+                if (v >= value - EasyMoveMargin) root.easy_move = 0;
             }
         }
         undo_move(m);
@@ -76,7 +77,7 @@ uint32_t* build_root_list() {
     for (uint32_t* p = r->moves; p < out; p++)
         if (static_cast<int>(*p) == best) {
             std::swap(*p, r->moves[0]);
-            best_move = best;
+            root.best_move = best;
             break;
         }
     return out;

@@ -100,8 +100,8 @@ int fail_high(int move, int beta, int depth, MoveRange tried_before = {nullptr, 
 }  // namespace
 
 static int scout_node(int beta, int depth, int flags) {
-    // Input poll, every poll_interval moves.
-    if (node_count > poll_nodes + poll_interval) {
+    // Input poll, every control.poll_interval moves.
+    if (node_count > poll_nodes + control.poll_interval) {
         poll_nodes = node_count;
         poll_search(1);
     }

@@ -1,8 +1,9 @@
 // The search as the protocol uses it: the limits of a search, the hooks
-// through which it reports, the line it reports, the entry points, the
-// threads, a new game, the tables' size and clearing.  Everything else of the
-// search is internal to it (search/types.h, tt.h, picker.h, history.h,
-// node.h, root.h, control.h, report.h, threads.h).
+// through which it reports, the line it reports, the verbs that start, stop
+// and steer a search, the benchmark's searches, the threads, a new game, the
+// tables' size and clearing.  Everything else of the search is internal to
+// it (search/types.h, tt.h, picker.h, history.h, node.h, root.h, control.h,
+// report.h, threads.h, trace.h).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,7 @@
 // search ends at the first one reached.
 struct SearchLimits {
     uint32_t start_time;                  // clock reading at the go command, ms
-    int depth_limit;                      // iterations run while their internal depth is below it
-    bool depth;                           // a depth was given: depth_limit is its bound
+    int depth;                            // plies of the last iteration, 1 to MaxDepth; 0 = none
     bool clock;                           // the clock budgets below apply
     int soft_limit;                       // target time for the move, ms
     int hard_limit;                       // time after which the search is abandoned, ms
@@ -28,12 +28,18 @@ struct SearchLimits {
     uint16_t searchmoves[LegalListSize];  // else the root moves to search
 };
 
-// The internal depth bound of iterative deepening without a depth limit:
-// 55 plies.
-constexpr int DefaultDepthLimit = 128;
+// The greatest depth a search can be given, in plies: no more than the
+// one-byte depth fields of Hash can hold.  Without a depth limit a search
+// runs to DefaultDepth plies.
+constexpr int MaxDepth = 118;
+constexpr int DefaultDepth = 55;
 
 // What a score of a line says: the value, or only a bound on it.
 enum ScoreBound : int { BoundExact, BoundLower, BoundUpper };
+// A score that is a mate, and the moves to it: n when the side to move mates
+// in n, -n when it is mated in n.
+bool score_is_mate(int score);
+int score_mate_moves(int score);
 
 // One line of a principal variation, as the search reports it.
 struct SearchLine {
@@ -58,10 +64,20 @@ struct SearchHooks {
     void (*poll)();                                           // executes the waiting commands
 };
 
-// Searches the current position within the limits, reporting through the
-// hooks; returns when the search has ended.  It has printed its best move
-// unless it waits for the interface (see report_waits).
-void iterate(const SearchLimits& limits, const SearchHooks& hooks);
+// Searches the current position within the limits (pondering when `ponder`
+// is set: the limits wait for ponderhit), reporting through the hooks.  The
+// search runs in the caller's thread and executes the commands that arrive
+// meanwhile through the hooks' poll; start_search returns when it has
+// ended, with its report given unless it waits for the interface.
+void start_search(const SearchLimits& limits, bool ponder, const SearchHooks& hooks);
+// The running search ends at its next poll, with its report.
+void request_stop();
+// The running search has been asked to end.
+bool stop_requested();
+// ponderhit: the pondering search goes on under its clock and limits, and
+// ends at once when the time it has already used says so (or its node limit
+// is already reached).
+void ponderhit();
 // True for a search without an end of its own (infinite, pondering, or
 // deeper than it can go): it reports only when the interface asks, with stop
 // or ponderhit.
@@ -73,6 +89,14 @@ bool search_waits_for_interface();
 bool report_waiting_search();
 // Forgets a waiting report without giving it (a reset of the whole engine).
 void drop_waiting_report();
+
+// The benchmark: searches of one position each, to a fixed depth with the
+// full window, with no limit and no clock, that report nothing and poll
+// through the hooks.  start_benchmark begins the count of their moves;
+// bench_position searches the position on the board to the depth (plies)
+// and returns the moves made since the start.
+void start_benchmark(const SearchHooks& hooks);
+uint64_t bench_position(int depth);
 
 constexpr int DefaultHashMB = 64;
 constexpr int MinHashMB = 4;
@@ -90,6 +114,9 @@ struct HashSize {
 HashSize resize_hash(int megabytes);
 void clear_hash();
 void free_hash();
+// Once at start-up: the first search's date, and large pages for PVHash
+// where the system has them.
+void prepare_search_tables();
 
 constexpr int MaxThreads = 256;
 

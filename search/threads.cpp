@@ -181,7 +181,7 @@ bool helpers_must_stop() {
     return limit != 0 && total_nodes() >= limit;
 }
 
-void helpers_keep_node_limit() { node_limit.store(search_limits.nodes, std::memory_order_relaxed); }
+void helpers_keep_node_limit() { node_limit.store(control.limits->nodes, std::memory_order_relaxed); }
 
 void publish_nodes() {
     if (helper_count == 0) return;
@@ -196,7 +196,7 @@ void start_helpers() {
     std::memcpy(root_keys, KeyHistory, sizeof(uint64_t) * (history_count + 1));
     stop_flag.store(0, std::memory_order_relaxed);
     for (std::atomic<int>& n : at_depth) n.store(0, std::memory_order_relaxed);
-    node_limit.store(search_pondering ? 0 : search_limits.nodes, std::memory_order_relaxed);
+    node_limit.store(control.pondering ? 0 : control.limits->nodes, std::memory_order_relaxed);
     for (int i = 0; i < helper_count; i++) helpers[i]->published.store(0, std::memory_order_relaxed);
     main_published.store(0, std::memory_order_relaxed);
     {

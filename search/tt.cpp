@@ -77,6 +77,11 @@ void clear_hash() {
         rezero(hash_block, hash_block_bytes);
 }
 
+void prepare_search_tables() {
+    hash_date = 1;
+    advise_large_pages(PVHash, sizeof PVHash);
+}
+
 void free_hash() {
     free_zeroed(hash_block, hash_block_bytes);
     hash_block_bytes = 0;

@@ -35,7 +35,6 @@ namespace {
 void reset_engine() {
     searching = 0;
     benchmark_running = 0;
-    search_stop = 0;
     ponder_option = 0;
     threads_option = 1;
     set_search_threads(1);
@@ -45,18 +44,19 @@ void reset_engine() {
     hash_date = 1;
     std::memset(PositionStack, 0, sizeof PositionStack);
     new_game();
-    best_move = 0;
-    easy_move = 0;
-    best_stable = 0;
-    best_changed = 0;
-    score_dropped = 0;
+    root.best_move = 0;
+    root.easy_move = 0;
+    root.best_stable = 0;
+    root.best_changed = 0;
+    root.score_dropped = 0;
     drop_waiting_report();
     node_count = 0;
     poll_nodes = 0;
-    search_limits = SearchLimits{};
-    search_untimed = 1;
-    search_pondering = 0;
-    multipv = 1;
+    end_control();
+    control.stop = false;
+    control.untimed = true;
+    control.pondering = false;
+    multipv_option = 1;
     pending_info[0] = 0;
 }
 

@@ -49,22 +49,22 @@ struct PollState {
     int untimed, fixed_time;
 };
 
+// The limits of the search the poll tests stand in for.
+SearchLimits limits;
+
 void set_up(const PollState& s) {
-    SearchLimits limits = {};
+    limits = SearchLimits{};
     limits.hard_limit = s.hard;
     limits.soft_limit = s.soft;
     limits.fixed_time = s.fixed_time != 0;
     limits.start_time = now_ms() - static_cast<uint32_t>(s.elapsed);
-    limits.depth_limit = 128;
-    search_limits = limits;
+    start_control(limits, false);
+    control.untimed = s.untimed != 0;
     use_hooks(UciHooks);
-    best_changed = s.best_changed;
-    best_stable = s.best_stable;
-    easy_move = s.easy_move;
-    score_dropped = s.score_dropped;
-    search_untimed = s.untimed;
-    search_pondering = 0;
-    search_stop = 0;
+    root.best_changed = s.best_changed;
+    root.best_stable = s.best_stable;
+    root.easy_move = s.easy_move;
+    root.score_dropped = s.score_dropped;
     searching = 1;
     benchmark_running = 0;
     pending_info[0] = 0;
@@ -73,20 +73,20 @@ void set_up(const PollState& s) {
 
 // Whether the poll ends the search (jumps to the driver).
 bool poll_ends_search(int in_search) {
-    if (setjmp(search_jump) != 0) return true;
+    if (setjmp(root.jump) != 0) return true;
     poll_search(in_search);
     return false;
 }
 
 void restore_idle_state() {
-    search_limits = SearchLimits{};
-    search_untimed = 1;
-    search_pondering = 0;
-    search_stop = 0;
+    end_control();
+    control.untimed = true;
+    control.pondering = false;
+    control.stop = false;
     searching = 0;
     benchmark_running = 0;
-    best_changed = best_stable = easy_move = score_dropped = 0;
-    iteration_time = 0;
+    root.best_changed = root.best_stable = root.easy_move = root.score_dropped = 0;
+    root.iteration_time = 0;
     node_count = 0;
 }
 
@@ -121,7 +121,7 @@ TEST(TimeTests, Between_Iterations_The_Soft_Budget_Fractions_Depend_On_The_Flags
         SCOPED_TRACE(c.what);
         set_up(c.s);
         EXPECT_EQ(poll_ends_search(0), c.ends);
-        EXPECT_EQ(search_stop, c.ends ? 1 : 0);
+        EXPECT_EQ(control.stop, c.ends);
     }
     restore_idle_state();
 }
@@ -149,13 +149,13 @@ TEST(TimeTests, A_Stop_Request_Or_The_Node_Limit_Ends_Any_Search) {
     QuietInput quiet;
     const PollState infinite_search = {0, 0, 0, 0, 1, 1, 0, 1, 0};
     set_up(infinite_search);
-    search_stop = 1;
+    request_stop();
     EXPECT_TRUE(poll_ends_search(1));
 
     for (const int in_search : {0, 1}) {
         SCOPED_TRACE(in_search);
         set_up(infinite_search);
-        search_limits.nodes = 1000;
+        limits.nodes = 1000;
         node_count = 999;
         EXPECT_FALSE(poll_ends_search(in_search));
         node_count = 1000;
@@ -172,8 +172,8 @@ TEST(TimeTests, Commands_During_The_Benchmark_Have_No_Search_To_End) {
         char line[64];
         std::strcpy(line, text);
         execute_command(line);
-        EXPECT_EQ(search_stop, 0);
-        EXPECT_EQ(search_untimed, 1);
+        EXPECT_FALSE(stop_requested());
+        EXPECT_TRUE(control.untimed);
     }
     restore_idle_state();
 }
@@ -205,21 +205,21 @@ TEST(Ponderhit, Ends_The_Search_When_The_Pondering_Time_Already_Covers_The_Budge
         SCOPED_TRACE(c.what);
         // While searching, ponderhit prints nothing itself.
         searching = 1;
-        search_untimed = 1;
-        search_pondering = 1;
-        iteration_time = c.iteration_time;
-        search_limits.soft_limit = c.soft;
-        best_changed = c.best_changed;
-        best_stable = c.best_stable;
-        easy_move = c.easy_move;
-        search_stop = c.stop_before;
-        search_limits.fixed_time = c.movetime != 0;
-        search_limits.clock = c.movetime == 0;  // go ponder with a clock, or with a move time
+        limits = SearchLimits{};
+        limits.soft_limit = c.soft;
+        limits.fixed_time = c.movetime != 0;
+        limits.clock = c.movetime == 0;  // go ponder with a clock, or with a move time
+        start_control(limits, true);
+        root.iteration_time = c.iteration_time;
+        root.best_changed = c.best_changed;
+        root.best_stable = c.best_stable;
+        root.easy_move = c.easy_move;
+        control.stop = c.stop_before != 0;
         char line[] = "ponderhit";
         execute_command(line);
-        EXPECT_EQ(search_untimed, 0) << "the clock applies from now on";
-        EXPECT_EQ(search_pondering, 0);
-        EXPECT_EQ(search_stop, c.stops ? 1 : 0);
+        EXPECT_FALSE(control.untimed) << "the clock applies from now on";
+        EXPECT_FALSE(control.pondering);
+        EXPECT_EQ(control.stop, c.stops);
     }
     restore_idle_state();
 }

@@ -111,8 +111,7 @@ TEST(GoLimits, Every_Limit_Given_Applies) {
     SearchLimits l;
     bool ponder;
     read_go("depth 7 nodes 5000 movetime 300 mate 3 wtime 9000", l, ponder);
-    EXPECT_TRUE(l.depth);
-    EXPECT_EQ(l.depth_limit, 2 * 7 + 17);
+    EXPECT_EQ(l.depth, 7);
     EXPECT_EQ(l.nodes, 5000u);
     EXPECT_EQ(l.mate, 3);
     EXPECT_TRUE(l.fixed_time) << "a move time replaces the clock budgets";
@@ -122,12 +121,12 @@ TEST(GoLimits, Every_Limit_Given_Applies) {
     read_go("ponder infinite searchmoves e2e4 g1f3 depth 2", l, ponder);
     EXPECT_TRUE(ponder);
     EXPECT_TRUE(l.infinite);
-    EXPECT_EQ(l.depth_limit, 2 * 2 + 17);
+    EXPECT_EQ(l.depth, 2);
     ASSERT_EQ(l.searchmove_count, 2);
     EXPECT_EQ(l.searchmoves[0], move_from_text("e2e4"));
     EXPECT_EQ(l.searchmoves[1], move_from_text("g1f3"));
 
     read_go("", l, ponder);
     EXPECT_FALSE(l.depth || l.clock || l.fixed_time || l.nodes || l.mate || l.infinite || ponder);
-    EXPECT_EQ(l.depth_limit, DefaultDepthLimit);
+    EXPECT_EQ(l.depth, 0);
 }

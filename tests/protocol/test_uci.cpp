@@ -145,13 +145,13 @@ TEST(Uci, Line_Of_70000_Characters_Does_No_Harm) {
 
 TEST(Uci, Uci_Prints_Its_Reply_And_Resets_The_Game_But_Not_The_Options) {
     command("setoption name MultiPV value 5");
-    ASSERT_EQ(multipv, 5);
+    ASSERT_EQ(multipv_option, 5);
     testing::internal::CaptureStdout();
     command("uci");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), UciReply);
-    EXPECT_EQ(multipv, 5) << "an option keeps the value the user set";
-    multipv = 1;
-    EXPECT_EQ(search_stop, 0);
+    EXPECT_EQ(multipv_option, 5) << "an option keeps the value the user set";
+    multipv_option = 1;
+    EXPECT_FALSE(stop_requested());
     EXPECT_EQ(PositionStack[0].key, 0xFE20AB45636FFACDULL);
 }
 
@@ -243,27 +243,27 @@ TEST(Uci, Spin_And_Check_Options_Take_Numbers_In_Range_And_True_Or_False) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        multipv = 1;
+        multipv_option = 1;
         ponder_option = 0;
         move_overhead = 0;
-        search_stop = 0;
+        control.stop = false;
         testing::internal::CaptureStdout();
         command(c.line);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.reply);
-        EXPECT_EQ(multipv, c.multipv);
+        EXPECT_EQ(multipv_option, c.multipv);
         EXPECT_EQ(ponder_option, c.ponder);
         EXPECT_EQ(move_overhead, c.overhead);
-        EXPECT_EQ(search_stop, 0) << "no search to end";
+        EXPECT_FALSE(stop_requested()) << "no search to end";
     }
-    multipv = 1;
+    multipv_option = 1;
     ponder_option = 0;
     move_overhead = 0;
 }
 
 TEST(Uci, Unknown_Options_And_Option_Words_Change_Nothing) {
-    multipv = 1;
+    multipv_option = 1;
     ponder_option = 0;
-    search_stop = 0;
+    control.stop = false;
     const int size = hash_size;
     for (const char* line : {"setoption name Nothing value 4", "setoption name value name value", "setoption",
                              "setoption value 4", "setoption Hash value 8"}) {
@@ -272,18 +272,18 @@ TEST(Uci, Unknown_Options_And_Option_Words_Change_Nothing) {
         command(line);
         EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("info string ", 0), 0u);
     }
-    EXPECT_EQ(multipv, 1);
+    EXPECT_EQ(multipv_option, 1);
     EXPECT_EQ(ponder_option, 0);
-    EXPECT_EQ(search_stop, 0);
+    EXPECT_FALSE(stop_requested());
     EXPECT_EQ(hash_size, size);
 }
 
 TEST(Uci, Ucinewgame_Resets_The_Position_But_Not_The_Options) {
     ASSERT_EQ(setup_position("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), nullptr);
-    multipv = 7;
+    multipv_option = 7;
     command("ucinewgame");
-    EXPECT_EQ(multipv, 7);
-    multipv = 1;
+    EXPECT_EQ(multipv_option, 7);
+    multipv_option = 1;
     EXPECT_EQ(PositionStack[0].key, 0xFE20AB45636FFACDULL);
     EXPECT_EQ(current_record, PositionStack);
 }
@@ -380,7 +380,7 @@ TEST(Uci, Stop_And_Ponderhit_While_Idle_Print_Nothing) {
         testing::internal::CaptureStdout();
         command(line);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(search_stop, 0);
-        EXPECT_EQ(search_untimed, 1) << "the clock of no search is switched on";
+        EXPECT_FALSE(stop_requested());
+        EXPECT_TRUE(control.untimed) << "the clock of no search is switched on";
     }
 }
