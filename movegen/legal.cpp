@@ -34,7 +34,7 @@ uint32_t* missing_en_passant(uint32_t* begin, uint32_t* end) {
         if (is_en_passant(static_cast<int>(*p & 0xFFFF))) return end;
     const int c = current_record->turn;
     Bitboard takers = PawnAttacks[c ^ 1][ep] & Board.bb[c | WhitePawn];
-    while (takers) *end++ = make_move(pop_lsb(takers), ep, MoveEnPassant);
+    while (takers) *end++ = static_cast<uint32_t>(make_move(pop_lsb(takers), ep, MoveEnPassant));
     *end = 0;
     return end;
 }

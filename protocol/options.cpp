@@ -131,7 +131,7 @@ void setoption_command(const char* args) {
         }
         if (name_length + t.length + 2 >= static_cast<int>(sizeof name)) continue;  // no option name is that long
         if (name_length) name[name_length++] = ' ';
-        std::memcpy(name + name_length, t.text, t.length);
+        std::memcpy(name + name_length, t.text, static_cast<size_t>(t.length));
         name_length += t.length;
     }
     name[name_length] = 0;

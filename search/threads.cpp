@@ -94,7 +94,7 @@ void helper_main(void* helper) {
         }
         Board = root_board;
         PositionStack[0] = root_record;
-        std::memcpy(KeyHistory, root_keys, sizeof(uint64_t) * (root_history + 1));
+        std::memcpy(KeyHistory, root_keys, sizeof(uint64_t) * static_cast<size_t>(root_history + 1));
         history_count = root_history;
         current_record = PositionStack;
         node_count = 0;
@@ -193,7 +193,7 @@ void start_helpers() {
     root_board = Board;
     root_record = PositionStack[0];
     root_history = history_count;
-    std::memcpy(root_keys, KeyHistory, sizeof(uint64_t) * (history_count + 1));
+    std::memcpy(root_keys, KeyHistory, sizeof(uint64_t) * static_cast<size_t>(history_count + 1));
     stop_flag.store(0, std::memory_order_relaxed);
     for (std::atomic<int>& n : at_depth) n.store(0, std::memory_order_relaxed);
     node_limit.store(control.pondering ? 0 : control.limits->nodes, std::memory_order_relaxed);
