@@ -92,7 +92,7 @@ void BM_See_All_Captures(benchmark::State& state) {
     uint32_t* end = gen_captures(Board.bb[Black], list);
     for (auto _ : state) {
         int sum = 0;
-        for (const uint32_t* p = list; p < end; p++) sum += see(static_cast<int>(*p));
+        for (const uint32_t* p = list; p < end; p++) sum += see_not_losing(static_cast<int>(*p));
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -104,7 +104,7 @@ void BM_Is_Legal_All_Moves(benchmark::State& state) {
     uint32_t* end = gen_quiets(gen_captures(Board.bb[Black], list), NoHistory);
     for (auto _ : state) {
         int sum = 0;
-        for (const uint32_t* p = list; p < end; p++) sum += is_legal(static_cast<int>(*p & 0xFFFF));
+        for (const uint32_t* p = list; p < end; p++) sum += is_pseudo_legal(static_cast<int>(*p & 0xFFFF));
         benchmark::DoNotOptimize(sum);
     }
 }

@@ -173,12 +173,17 @@ inline bool more_than_one(Bitboard b) { return (b & (b - 1)) != 0; }
 
 inline Bitboard occupancy() { return Board.bb[White] | Board.bb[Black]; }
 
-inline int king_square(int colour) { return lsb(Board.bb[colour | 14]); }
+inline int king_square(int colour) { return lsb(Board.bb[colour | WhiteKing]); }
 
 // The move takes the piece on its to-square (en passant is not counted).  A
 // castling move never does, though in Chess960 its king may land on its own
 // rook's square or stay where it stands.
 inline bool captures_piece(int move) { return Board.square[move_to(move)] != 0 && !is_castle(move); }
+
+// A quiet move: it captures nothing, not even en passant, and promotes
+// nothing (castling is quiet).  The killers and the history are of quiet
+// moves only.
+inline bool is_quiet(int move) { return !captures_piece(move) && !is_en_passant(move) && !is_promotion(move); }
 
 // ---------------------------------------------------------------------------
 // Attack tables and magic lookup

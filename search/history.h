@@ -1,5 +1,5 @@
 // What the search learns of quiet moves: the history of their cutoffs and
-// tries, by which the quiet-move generator orders them.
+// tries, by which the quiet-move generator orders them, and the killers.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +20,12 @@ inline void history_add(uint16_t& entry, int amount) {
 }
 // Every entry 1: one try, no cutoff (a new game).
 void reset_history(HistoryTable& history);
+
+// The killers of a record, its last two quiet moves that cut off: a new one
+// becomes the first, the first the second.
+inline void update_killers(PositionRecord* r, int move) {
+    if (move != r->killer[0]) {
+        r->killer[1] = r->killer[0];
+        r->killer[0] = static_cast<uint16_t>(move);
+    }
+}

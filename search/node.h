@@ -1,58 +1,55 @@
 // What the searchers share and nothing else needs: their entry points, the
-// entry checks of a node, the move loops of the zero-window nodes, the draws by
-// rule and the tests of a move before it is searched.
+// entry checks and the hash probe of a node, the hash move's test, the move
+// loops of the zero-window evasion and quiescence nodes, the singular
+// extension and the tests of a move before it is searched.
 #pragma once
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "search/draw.h"
 #include "search/picker.h"
 #include "search/tt.h"
 #include "search/types.h"
 
+// ---------------------------------------------------------------------------
+// The searchers
+// ---------------------------------------------------------------------------
+
+// Quiescence (search/qsearch.cpp): zero-window out of check and in check,
+// and with a window.
 int q_search(int beta, int depth, int flags);
 int q_evasion(int beta, int depth, int flags);
 int pv_q_search(int alpha, int beta, int depth);
 
+// The zero-window search (search/scout.cpp): out of check, in check, and
+// every move but one (the singular test).
 int scout(int beta, int depth, int flags);
 int scout_evasion(int beta, int depth, int flags);
 int exclude_search(int beta, int depth, int excluded);
+
+// The principal-variation search (search/pv_search.cpp), and the half plies
+// a move extends there.
+int pv_search(int alpha, int beta, int depth);
+int pv_extension(int move);
+
 // search/move_tests.cpp: 1 when the move gives check (directly or by
 // discovery); 1 when it answers the threat, a capture on the threat's square,
 // by moving the threatened piece away or by coming to defend its square.
 int gives_check(int move);
 int answers_threat(int move, Bitboard threat);
 
-int pv_search(int alpha, int beta, int depth);
-int pv_extension(int move);
+// ---------------------------------------------------------------------------
+// The steps every node shares
+// ---------------------------------------------------------------------------
 
-// Shared by the searchers.
+// The side to move could take the king: the move that led here was illegal.
 inline bool side_attacks_king() {
-    return (current_record->att[current_record->turn] & Board.bb[(current_record->turn ^ 1) | 14]) != 0;
+    return (current_record->att[current_record->turn] & Board.bb[(current_record->turn ^ 1) | WhiteKing]) != 0;
 }
 inline bool side_in_check() {
-    return (current_record->att[current_record->turn ^ 1] & Board.bb[current_record->turn | 14]) != 0;
+    return (current_record->att[current_record->turn ^ 1] & Board.bb[current_record->turn | WhiteKing]) != 0;
 }
-// The draws by rule (search/draw.cpp).  The search takes a position whose
-// counter of reversible plies has passed FiftyMovePlies for a draw (so that a
-// mate given on the hundredth ply still counts), and one that repeats a
-// position within the counter; a shown line ends with the move that brings
-// the counter to FiftyMovePlies or repeats.
-constexpr int FiftyMovePlies = 100;
-inline bool is_draw_by_rule() {
-    const int fifty = current_record->fifty;
-    if (fifty > FiftyMovePlies) return true;
-    if (fifty >= 4) {
-        const uint64_t key = current_record->key;
-        for (int d = 4; d <= fifty && history_count - d >= 0; d += 2)
-            if (KeyHistory[history_count - d] == key) return true;
-    }
-    return false;
-}
-// The repetition test of the principal-variation walk, narrower than the
-// search's: only a counter above 4, and not the position exactly `counter`
-// plies back.
-bool line_repeats();
 
 // Entry checks of a zero-window node: the ply limit always; mate distance,
 // the fifty-move rule and repetition when CheckDraw is set.  True when they
@@ -60,26 +57,90 @@ bool line_repeats();
 inline bool zero_window_entry(int beta, int flags, int* result) {
     const int ply = stack_index();
     if (flags & CheckDraw) {
-        if (ply - MateValue >= beta) return *result = beta, true;
-        if (MateValue - ply < beta) return *result = beta - 1, true;
+        if (ply - MateValue >= beta) {
+            *result = beta;
+            return true;
+        }
+        if (MateValue - ply < beta) {
+            *result = beta - 1;
+            return true;
+        }
     }
     if (ply >= LastStackIndex) {
         evaluate();
-        return *result = current_record->score, true;
+        *result = current_record->score;
+        return true;
     }
-    if ((flags & CheckDraw) && is_draw_by_rule()) return *result = 0, true;
+    if ((flags & CheckDraw) && is_draw_by_rule()) {
+        *result = 0;
+        return true;
+    }
     return false;
 }
 
-// The two move loops of a zero-window node, whose only question is whether a
-// move reaches beta.  `child` searches the position after the move and returns
-// its value from this side's point of view.
+// The same for a node with a real window (always all of them).
+inline bool pv_entry(int alpha, int beta, int* result) {
+    const int ply = stack_index();
+    if (ply - MateValue >= beta) {
+        *result = beta;
+        return true;
+    }
+    if (alpha >= MateValue - ply) {
+        *result = alpha;
+        return true;
+    }
+    if (ply >= LastStackIndex) {
+        evaluate();
+        *result = current_record->score;
+        return true;
+    }
+    if (is_draw_by_rule()) {
+        *result = 0;
+        return true;
+    }
+    return false;
+}
+
+// The hash probe of a zero-window node.  The move the caller hands in (in
+// the flags) becomes the node's move and *hit's; when `probe` is set, a
+// stored bound deep enough may decide the node (true, its value in *result),
+// and otherwise the bucket may bring a move with a deeper lower bound.
+// `refresh` dates the deciding entry anew.
+inline bool probe_decides(int beta, int depth, int flags, bool probe, bool refresh, HashHit* hit, int* result) {
+    *hit = {flags_move(flags), 0, -MateValue};
+    current_record->move = static_cast<uint16_t>(hit->move);
+    return probe && cut_probe(beta, depth, refresh, result, hit);
+}
+
+// A hash move is tried only when it fits the position (a move stored for
+// another position with the same bucket, or a killer, may not); one that
+// does not is forgotten as the node's move.
+inline bool hash_move_fits(int hash_move) {
+    if (is_pseudo_legal(hash_move)) return true;
+    current_record->move = 0;
+    return false;
+}
+
+// Singular extension (search/scout.cpp): the half plies the hash move is
+// extended by when every other move, searched to test_depth without it,
+// fails below its value less SingularMargin (one) or less
+// SingularDoubleMargin (two).  A hash move that extends already gets the two
+// or nothing.  The searches are exclude_search's.
+int singular_extension(int hash_move, int hash_value, int test_depth, bool extends);
+
+// ---------------------------------------------------------------------------
+// The move loops of the zero-window evasion and quiescence nodes
+// ---------------------------------------------------------------------------
+
+// Their only question is whether a move reaches beta.  `child` searches the
+// position after the move and returns its value from this side's point of
+// view.
 //
-// The hash move first: tried when it is legal here, forgotten otherwise.  A
-// cutoff stores the lower bound (the node's move is already the hash move).
+// The hash move first (the node's move is already the hash move).  A cutoff
+// stores the lower bound.
 template <typename Child>
 inline bool hash_move_cuts(int hash_move, int beta, int depth, Child child) {
-    if (hash_move && is_legal(hash_move)) {
+    if (hash_move != 0 && hash_move_fits(hash_move)) {
         do_move(hash_move);
         const int v = child();
         undo_move(hash_move);
@@ -87,7 +148,6 @@ inline bool hash_move_cuts(int hash_move, int beta, int depth, Child child) {
         store_lower(hash_move, beta, depth);
         return true;
     }
-    current_record->move = 0;
     return false;
 }
 
@@ -112,16 +172,3 @@ inline bool picker_cuts(ListPicker& picker, int hash_move, int beta, int depth, 
 }
 
 inline bool skip_none(int) { return false; }
-
-// The same for a node with a real window (always all of them).
-inline bool pv_entry(int alpha, int beta, int* result) {
-    const int ply = stack_index();
-    if (ply - MateValue >= beta) return *result = beta, true;
-    if (alpha >= MateValue - ply) return *result = alpha, true;
-    if (ply >= LastStackIndex) {
-        evaluate();
-        return *result = current_record->score, true;
-    }
-    if (is_draw_by_rule()) return *result = 0, true;
-    return false;
-}

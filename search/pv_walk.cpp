@@ -3,7 +3,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/node.h"
+#include "search/draw.h"
 #include "search/report.h"
 #include "search/tt.h"
 
@@ -44,7 +44,7 @@ void walk_pv(bool write_back) {
     }
 
     evaluate();  // the legality test reads the attack sets
-    if (best == 0 || !is_legal(best)) {
+    if (best == 0 || !is_pseudo_legal(best)) {
         PVLine[pv_count] = 0;
         return;
     }

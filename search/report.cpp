@@ -11,10 +11,11 @@
 #include "board/board.h"
 #include "movegen/movegen.h"
 #include "search/control.h"
-#include "search/node.h"
+#include "search/draw.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "search/types.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ void report_best_move() {
         pv_count = 0;
         walk_pv();
         ponder = PVLine[0];
-        if (ponder != 0 && !is_legal(ponder)) ponder = 0;
+        if (ponder != 0 && !is_pseudo_legal(ponder)) ponder = 0;
         undo_move(best_move);
     }
     hooks->best_move(best_move, ponder, searched);

@@ -26,6 +26,10 @@ constexpr int MateScore = MateBound + 1;
 constexpr int mate_moves(int score) { return (MateValue + 1 - score) / 2; }
 static_assert(mate_moves(MateValue - 1) == 1 && mate_moves(MateValue - 3) == 2,
               "a mate in n scores MateValue + 1 - 2n");
+// A child's value as the parent sees it (negated) that only says the child
+// could take the king: the parent's move was illegal, and is not counted.
+constexpr bool child_was_illegal(int value) { return value < -MateValue; }
+static_assert(child_was_illegal(-IllegalValue) && !child_was_illegal(-MateValue), "only IllegalValue is beyond mate");
 
 // The third argument of the zero-window searches: flag bits, and in its low
 // 16 bits a move to try first (0 for none).  Calls pack it with

@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "search/node.h"
+#include "search/draw.h"
 
 namespace {
 

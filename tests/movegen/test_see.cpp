@@ -51,8 +51,8 @@ TEST(See, Exchange_Outcomes_On_Small_Positions) {
         SCOPED_TRACE(std::string(row.fen) + " " + row.move);
         ASSERT_EQ(setup_position(row.fen), nullptr);
         const int move = move_from_text(row.move);
-        EXPECT_EQ(see(move), row.expected);
+        EXPECT_EQ(see_not_losing(move), row.expected);
         // The score half of a list entry is ignored.
-        EXPECT_EQ(see(static_cast<int>(scored_move(move, 57))), row.expected);
+        EXPECT_EQ(see_not_losing(static_cast<int>(scored_move(move, 57))), row.expected);
     }
 }

@@ -190,8 +190,8 @@ TEST_F(Picker, Losing_Captures_Come_Last_After_Every_Quiet_Move_In_Generator_Sco
     // Nf3xe5 (defended by d6) and Qd1xd5 (defended by e6) both lose material;
     // the knight capture scores 16, the queen capture 12.
     load("4k3/8/3pp3/3pp3/8/5N2/8/3QK3 w - - 0 1");
-    ASSERT_EQ(see(move_of("f3e5")), 0);
-    ASSERT_EQ(see(move_of("d1d5")), 0);
+    ASSERT_EQ(see_not_losing(move_of("f3e5")), 0);
+    ASSERT_EQ(see_not_losing(move_of("d1d5")), 0);
     const std::vector<Handed> seq = run_picker(PickMain);
     const size_t quiet_count = listed(quiets_by_history).size();
     ASSERT_EQ(seq.size(), quiet_count + 2);
@@ -216,12 +216,12 @@ TEST_F(Picker, Good_And_Bad_Captures_Are_Split_In_Place_Before_The_First_Good_On
         load(fen);
         std::vector<uint32_t> captures = listed_captures(Board.bb[current_record->turn ^ 1]);
         size_t good = 0;
-        for (uint32_t e : captures) good += see(e & 0xFFFF) ? 1 : 0;
+        for (uint32_t e : captures) good += see_not_losing(e & 0xFFFF) ? 1 : 0;
         MovePicker picker = start_picker(PickMain);
         const int first = next_move(picker);
         ASSERT_EQ(picker.quiets - current_record->moves, static_cast<ptrdiff_t>(captures.size() - good));
         for (const uint32_t* p = current_record->moves; p < picker.quiets; p++)
-            EXPECT_EQ(see(*p & 0xFFFF), 0) << move_text(*p & 0xFFFF) << " lies among the bad captures";
+            EXPECT_EQ(see_not_losing(*p & 0xFFFF), 0) << move_text(*p & 0xFFFF) << " lies among the bad captures";
         if (good == 0) {
             // Nothing to hand out from the good segment: the first call went
             // on to the quiet moves, which start where the bad captures end.
@@ -231,7 +231,7 @@ TEST_F(Picker, Good_And_Bad_Captures_Are_Split_In_Place_Before_The_First_Good_On
         const uint32_t* const end = current_record->moves + captures.size();
         EXPECT_EQ(*end, 0u);
         for (const uint32_t* p = picker.quiets; p < end; p++)
-            EXPECT_NE(see(*p & 0xFFFF), 0) << move_text(*p & 0xFFFF) << " lies among the good captures";
+            EXPECT_NE(see_not_losing(*p & 0xFFFF), 0) << move_text(*p & 0xFFFF) << " lies among the good captures";
         std::vector<uint32_t> split(static_cast<const uint32_t*>(current_record->moves), end);
         std::sort(split.begin(), split.end());
         std::sort(captures.begin(), captures.end());
@@ -387,9 +387,9 @@ TEST_F(Picker, Every_Pseudo_Legal_Move_Comes_Out_Once_In_Stage_Order_Over_Random
                             << "stage " << stage << " position " << positions;
                     for (int m : part) {
                         if (stage == StageGoodCaptures) {
-                            EXPECT_NE(see(m), 0);
+                            EXPECT_NE(see_not_losing(m), 0);
                         } else if (stage == StageBadCaptures) {
-                            EXPECT_EQ(see(m), 0);
+                            EXPECT_EQ(see_not_losing(m), 0);
                         }
                     }
                 }

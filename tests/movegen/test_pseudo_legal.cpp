@@ -8,7 +8,7 @@
 
 using namespace movegen_test;
 
-TEST(IsLegal, Stored_Moves_Are_Judged_Against_The_Position) {
+TEST(PseudoLegal, Stored_Moves_Are_Judged_Against_The_Position) {
     constexpr int FromText = -1;  // take the move (and its flags) from the text
     const struct {
         const char* fen;
@@ -73,11 +73,11 @@ TEST(IsLegal, Stored_Moves_Are_Judged_Against_The_Position) {
         ASSERT_EQ(setup_position(row.fen), nullptr);
         compute_attacks();
         const int move = row.raw == FromText ? move_from_text(row.text) : row.raw;
-        EXPECT_EQ(is_legal(move), row.expected);
+        EXPECT_EQ(is_pseudo_legal(move), row.expected);
     }
 }
 
-TEST(IsLegal, Accepts_Exactly_The_Generated_Moves_After_Random_Play) {
+TEST(PseudoLegal, Accepts_Exactly_The_Generated_Moves_After_Random_Play) {
     int positions = 0;
     for_random_positions(varied_fens(), 3, 80, 5, [&] {
         compute_attacks();
@@ -86,7 +86,7 @@ TEST(IsLegal, Accepts_Exactly_The_Generated_Moves_After_Random_Play) {
         uint32_t* end =
             king_attacked(c) ? gen_evasions(list) : gen_quiets(gen_captures(Board.bb[c ^ 1], list), NoHistory);
         const std::vector<int> generated = moves_of(list, end);
-        for (int m : generated) ASSERT_EQ(is_legal(m), 1) << move_name(m);
+        for (int m : generated) ASSERT_EQ(is_pseudo_legal(m), 1) << move_name(m);
         if (king_attacked(c)) return;
 
         // Without flags, a move is accepted exactly when the generators write
@@ -96,7 +96,7 @@ TEST(IsLegal, Accepts_Exactly_The_Generated_Moves_After_Random_Play) {
         for (int from = 0; from < 64; from++) {
             for (int to = 0; to < 64; to++) {
                 const int m = make_move(from, to);
-                ASSERT_EQ(is_legal(m), static_cast<int>(plain.count(m)))
+                ASSERT_EQ(is_pseudo_legal(m), static_cast<int>(plain.count(m)))
                     << move_name(m) << " piece " << int(Board.square[from]);
             }
         }
@@ -108,7 +108,7 @@ TEST(IsLegal, Accepts_Exactly_The_Generated_Moves_After_Random_Play) {
 // In Chess960 the king may land on its own rook or stay where it is, so the
 // stored-move test must take castling before it looks at the destination: every
 // generated castling is accepted, and one whose right is gone is refused.
-TEST(IsLegal, Chess960_Castling_Is_Accepted_When_Generated_And_Refused_Without_Its_Right) {
+TEST(PseudoLegal, Chess960_Castling_Is_Accepted_When_Generated_And_Refused_Without_Its_Right) {
     static const std::vector<const char*> fens = {
         "4rkr1/pppppppp/8/8/8/8/PPPPPPPP/4RKR1 w GEge - 0 1",    // the king lands on g1's rook
         "r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAha - 0 1",      // the king stays on g1
@@ -130,10 +130,10 @@ TEST(IsLegal, Chess960_Castling_Is_Accepted_When_Generated_And_Refused_Without_I
             const CastleRule& rule = CastleRules[i];
             const int m = make_move(rule.king_from, rule.king_to) | MoveCastle;
             if (moves.count(m)) {
-                EXPECT_EQ(is_legal(m), 1) << move_name(m);
+                EXPECT_EQ(is_pseudo_legal(m), 1) << move_name(m);
                 accepted++;
             } else if (!(r->castle_flags & (1 << i))) {
-                EXPECT_EQ(is_legal(m), 0) << move_name(m);
+                EXPECT_EQ(is_pseudo_legal(m), 0) << move_name(m);
                 refused++;
             }
         }
