@@ -410,6 +410,30 @@ TEST_P(GoCommand, Timed_Search_Answers_From_The_PV_Hash_When_The_Last_Search_Saw
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
+// The position's entry from the last search names a move that searchmoves
+// leaves out: the search searches, and every line begins with a move given.
+TEST_P(GoCommand, Timed_Search_With_Searchmoves_Never_Answers_From_The_PV_Hash) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    const std::vector<std::string> first = search(e, "go depth 12\n");
+    ASSERT_GE(first.size(), 3u);
+    const std::vector<std::string> pv = pv_moves(first[first.size() - 3]);
+    ASSERT_GE(pv.size(), 3u) << joined(first);
+    ASSERT_NE(pv[2], "a2a3");
+    ASSERT_NE(pv[2], "h2h3");
+    const std::string moves = "position startpos moves " + pv[0] + " " + pv[1] + "\n";
+    const std::vector<std::string> lines = search(e, moves + "go wtime 100 btime 100 searchmoves a2a3 h2h3\n");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "info depth 1") << joined(lines);
+    for (const std::string& l : lines)
+        if (std::regex_match(l, pv_line())) {
+            const std::string head = pv_moves(l).at(0);
+            EXPECT_TRUE(head == "a2a3" || head == "h2h3") << l;
+        }
+    EXPECT_TRUE(any_starts_with(lines, "bestmove a2a3") || any_starts_with(lines, "bestmove h2h3")) << joined(lines);
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
 TEST_P(GoCommand, Movetime_Search_Never_Answers_From_The_PV_Hash) {
     EngineProcess e;
     ASSERT_TRUE(start_quiet(e, binary));

@@ -293,18 +293,50 @@ TEST_P(InputPolling, Commands_That_Would_Change_The_Search_Are_Ignored_During_It
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-TEST_P(InputPolling, Quit_During_A_Search_Ends_At_Once_Without_A_Bestmove) {
-    EngineProcess e;
-    ASSERT_TRUE(start_quiet(e, binary));
-    send_line(e, "go infinite");
-    lines_within(e, 300);
-    const long long t0 = monotonic_ms();
-    send_line(e, "quit");
-    const std::string rest = read_all(e, ReplyTimeoutMs);
-    EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
-    EXPECT_LT(monotonic_ms() - t0, 2000);
-    EXPECT_EQ(rest.find("bestmove"), std::string::npos) << rest;
-    EXPECT_EQ(rest.find("info nodes"), std::string::npos) << rest;
+// quit during a search ends it with the report of what it has searched (the
+// line of the best move before it, as at every report) and then the program,
+// at once: also a search with a limit still far off, an analysis, a ponder
+// search, and one that waits for stop after its last depth.
+TEST_P(InputPolling, Quit_During_A_Search_Reports_What_Was_Searched_And_Ends_At_Once) {
+    const struct {
+        const char* go;
+        int wait_ms;  // before quit; 0: quit comes with the go line, as from a script
+    } cases[] = {
+        {"go depth 3", 0},
+        {"go depth 30", 300},
+        {"go wtime 600000 btime 600000", 300},
+        {"go infinite", 300},
+        {"go ponder wtime 60000 btime 60000", 300},
+        {"go infinite depth 2", 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        send_raw(e, std::string("position startpos\n") + c.go + "\n" + (c.wait_ms ? "" : "quit\n"));
+        std::vector<std::string> lines = lines_within(e, c.wait_ms);
+        const long long t0 = monotonic_ms();
+        if (c.wait_ms) send_line(e, "quit");
+        const std::vector<std::string> rest = split_lines(read_all(e, ReplyTimeoutMs));
+        EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
+        EXPECT_LT(monotonic_ms() - t0, 2000);
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        ASSERT_GE(lines.size(), 3u);
+        std::smatch best;
+        ASSERT_TRUE(std::regex_match(lines.back(), best, bestmove_line())) << joined(lines);
+        EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], nodes_line())) << joined(lines);
+        EXPECT_EQ(illegal_move_in(StartFen, {best[1].str()}), "");
+        int reports = 0;
+        std::string last_line;  // the pv of the last line with a score
+        std::smatch m;
+        for (const std::string& l : lines) {
+            reports += starts_with(l, "bestmove") ? 1 : 0;
+            if (std::regex_match(l, m, pv_line())) last_line = m[7].str();
+        }
+        EXPECT_EQ(reports, 1);
+        ASSERT_FALSE(last_line.empty()) << joined(lines);
+        EXPECT_EQ(words(last_line).at(0), best[1].str()) << "the last line begins with the best move";
+    }
 }
 
 // At the end of input a search with an end of its own runs to it and
