@@ -198,22 +198,24 @@ TEST_P(SearchOutput, MultiPV_Shows_Blocks_Of_The_Best_Lines_With_Legal_Variation
         const char* fen;
         int lines;  // lines per block
     } cases[] = {{StartPosition, 3}, {Middlegame, 3}, {TwoMoves, 2}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fen);
-        EngineProcess e;
-        ASSERT_TRUE(start_quiet(e, binary));
-        send_raw(e, position_line(c.fen) + "setoption name MultiPV value 3\ngo infinite\n");
-        std::vector<std::string> lines = read_until(e, "info depth 7", ReplyTimeoutMs);
-        ASSERT_FALSE(lines.empty());
-        ASSERT_EQ(lines.back(), "info depth 7") << joined(lines);
-        const std::vector<std::string> report = search(e, "stop\n");
-        lines.insert(lines.end(), report.begin(), report.end());
-        const std::vector<int> depths = check_multipv_blocks(lines, c.fen, c.lines);
-        // Every completed iteration ends with a block of its depth.
-        for (int d = 1; d <= 6; d++)
-            EXPECT_NE(std::find(depths.begin(), depths.end(), d), depths.end()) << "no block of depth " << d;
-        EXPECT_EQ(quit_and_wait(e), 0);
-    }
+    for (const auto& c : cases)
+        for (const bool warm : {false, true}) {
+            SCOPED_TRACE(std::string(c.fen) + (warm ? ", after a search of one line" : ""));
+            EngineProcess e;
+            ASSERT_TRUE(start_quiet(e, binary));
+            if (warm) search(e, position_line(c.fen) + "go depth 9\n");
+            send_raw(e, position_line(c.fen) + "setoption name MultiPV value 3\ngo infinite\n");
+            std::vector<std::string> lines = read_until(e, "info depth 7", ReplyTimeoutMs);
+            ASSERT_FALSE(lines.empty());
+            ASSERT_EQ(lines.back(), "info depth 7") << joined(lines);
+            const std::vector<std::string> report = search(e, "stop\n");
+            lines.insert(lines.end(), report.begin(), report.end());
+            const std::vector<int> depths = check_multipv_blocks(lines, c.fen, c.lines);
+            // Every completed iteration ends with a block of its depth.
+            for (int d = 1; d <= 6; d++)
+                EXPECT_NE(std::find(depths.begin(), depths.end(), d), depths.end()) << "no block of depth " << d;
+            EXPECT_EQ(quit_and_wait(e), 0);
+        }
 }
 
 TEST_P(SearchOutput, MultiPV_Applies_To_Every_Search) {
