@@ -240,7 +240,7 @@ TEST(ThreadSanitizer, A_Session_Of_Every_Kind_Of_Search_Reports_Nothing) {
     ASSERT_TRUE(read_output_line(e, line, ReplyTimeoutMs));
     const std::string fen = Middlegame;
     const char* const steps[] = {
-        "setoption name Threads value 4\nposition fen %s\ngo depth 7\n",
+        "debug on\nsetoption name Threads value 4\nposition fen %s\ngo depth 7\n",
         "go infinite\n",  // stopped below
         "position startpos moves e2e4\ngo movetime 400\n",
         "go ponder wtime 3000 btime 3000\n",  // ponderhit below
@@ -266,6 +266,17 @@ TEST(ThreadSanitizer, A_Session_Of_Every_Kind_Of_Search_Reports_Nothing) {
         ASSERT_FALSE(lines.empty());
         EXPECT_TRUE(starts_with(lines.back(), "bestmove")) << joined(lines);
     }
+    // Options during a search with helpers wait for its end.
+    send_raw(e, "setoption name Threads value 4\nposition fen " + fen + "\ngo infinite\n");
+    lines_within(e, 300);
+    send_raw(e,
+             "setoption name Clear Hash\nsetoption name Hash value 16\nsetoption name MultiPV value 2\n"
+             "setoption name Threads value 3\n");
+    lines_within(e, 300);
+    send_line(e, "stop");
+    const std::vector<std::string> lines = read_until(e, "bestmove", ReplyTimeoutMs);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove")) << joined(lines);
     // quit during a search.
     send_raw(e, "go infinite\n");
     lines_within(e, 300);
