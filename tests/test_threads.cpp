@@ -153,14 +153,16 @@ std::vector<ThreadLine> thread_lines(const std::vector<std::string>& lines) {
 
 // Every helper searches in every search, not only the first (each completes
 // iterations of its own), and the node count of the report is the sum of
-// every thread's own count: a thread left out of either shows.
+// every thread's own count: a thread left out of either shows.  Each search
+// starts from cleared tables, so that it has work for all.
 TEST_P(Threads, Every_Helper_Searches_In_Every_Search_And_Every_Count_Is_In_The_Total) {
     EngineProcess e;
     ASSERT_TRUE(start(e));
     send_line(e, "debug on");
-    const char* const searches[] = {"go depth 11", "go nodes 400000", "go depth 11", "go infinite"};
+    const char* const searches[] = {"go depth 12", "go nodes 600000", "go depth 12", "go infinite"};
     for (int k = 0; k < 4; k++) {
         SCOPED_TRACE(std::to_string(k + 1) + ": " + searches[k]);
+        send_line(e, "setoption name Clear Hash");
         std::vector<std::string> lines;
         if (k == 3) {
             send_raw(e, position_line(Middlegame) + searches[k] + "\n");
