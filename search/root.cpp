@@ -92,6 +92,13 @@ void insert_upward(int k) {
     MultiPVList[k] = e;
 }
 
+// MultiPVList holds the moves of the root list, in its order, without scores.
+void fill_multipv_list(const uint32_t* list) {
+    std::memset(MultiPVList, 0, sizeof MultiPVList);
+    for (int i = 0; list[i] && i < MultiPVListSize - 1; i++)
+        MultiPVList[i] = static_cast<uint32_t>(entry_move(list[i]));
+}
+
 int count_moves(const uint32_t* list) {
     int n = 0;
     while (list[n]) n++;
@@ -286,9 +293,7 @@ static void take_multipv_request() {
     if (lines == 0 || lines == search_limits.multipv) return;
     uint32_t* const list = PositionStack[0].moves;
     if (search_limits.multipv == 1) {
-        std::memset(MultiPVList, 0, sizeof MultiPVList);
-        for (int i = 0; list[i] && i < MultiPVListSize - 1; i++)
-            MultiPVList[i] = static_cast<uint32_t>(entry_move(list[i]));
+        fill_multipv_list(list);
     } else if (lines == 1) {
         for (int i = 0; list[i]; i++) list[i] = static_cast<uint32_t>(entry_move(MultiPVList[i]));
     }
@@ -424,11 +429,7 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     PositionRecord* const root = PositionStack;
     compute_attacks();
     build_root_list();
-    if (search_limits.multipv > 1) {
-        std::memset(MultiPVList, 0, sizeof MultiPVList);
-        for (int i = 0; root->moves[i] && i < MultiPVListSize - 1; i++)
-            MultiPVList[i] = static_cast<uint32_t>(entry_move(root->moves[i]));
-    }
+    if (search_limits.multipv > 1) fill_multipv_list(root->moves);
 
     best_move = entry_move(root->moves[0]);
     if (best_move == 0) {
