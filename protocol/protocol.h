@@ -22,6 +22,15 @@ extern int move_overhead;   // ms taken off the clock of every move
 extern int threads_option;  // search threads asked for
 // The search threads asked for, made where they differ from those running.
 void apply_threads_option();
+// Hash, Clear Hash, Threads and UCI_Chess960 set while a search or the
+// benchmark runs: applied once it has ended (the running one keeps its
+// tables, threads and notation), in that order.
+void apply_deferred_options();
+// Forgets them (a reset of the whole engine).
+void drop_deferred_options();
+// debug on: every report of a search starts with a line per thread, its
+// completed iterations and its moves.
+extern bool debug_mode;
 extern int searching;          // a search started by go is running
 extern int benchmark_running;  // the bench command is running
 // A search or the benchmark is running: commands that would change the

@@ -19,7 +19,7 @@ const SearchLimits NoLimits = {};
 
 }  // namespace
 
-SearchControl control = {&NoLimits, 0, false, true, false, PollInterval};
+SearchControl control = {&NoLimits, 0, false, true, false, PollInterval, 0};
 THREAD_LOCAL uint64_t poll_nodes;
 
 namespace {
@@ -57,6 +57,7 @@ void start_control(const SearchLimits& limits, bool ponder) {
     control.pondering = ponder;
     control.untimed = ponder || untimed_by_limits(limits);
     control.poll_interval = limits.nodes ? NodeLimitPollInterval : PollInterval;
+    control.multipv_request = 0;
 }
 
 void end_control() { control.limits = &NoLimits; }
@@ -68,6 +69,8 @@ bool stop_requested() { return control.stop; }
 int search_elapsed_ms() { return static_cast<int32_t>(now_ms() - control.start_time); }
 
 bool stopped_by_limit() { return by_limit; }
+
+void request_multipv(int lines) { control.multipv_request = lines; }
 
 void poll_search(int in_search) {
     // A helper only makes its count known and looks whether it must stop.

@@ -18,6 +18,7 @@ struct SearchControl {
     bool untimed;                // no time test applies (analysis, pondering, no clock)
     bool pondering;              // limits reached wait for ponderhit
     uint64_t poll_interval;      // the tree polls when its node count has grown by more than this
+    int multipv_request;         // lines asked for by a MultiPV change (request_multipv); 0: none
 };
 extern SearchControl control;
 
@@ -52,8 +53,9 @@ int search_elapsed_ms();
 // true when the move should be played at once.
 bool ponderhit_ends_search();
 // The answer the previous search may already have given (the root looks it
-// up in PVHash): not after a search with a fixed move time or searchmoves,
-// and only in the time test of previous_search_answers.
+// up in PVHash): never for a search with a fixed move time or with
+// searchmoves (the entry's move may be one that is left out), and only in
+// the time test of previous_search_answers.
 // forget_previous_search: there is no previous search to build on.
 constexpr int NoLastDepth = plies(DefaultDepth + 1);  // root.last_depth with no previous search
 constexpr int PreviousAnswerDepthLag = 4 * OnePly;

@@ -36,6 +36,29 @@ bool mate_proven;  // go mate: a completed iteration found the mate asked for
 
 void clear_records_below_root() { std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1)); }
 
+// MultiPVList holds the moves of the root list, in its order, without scores.
+void fill_multipv_list(const uint32_t* list) {
+    std::memset(MultiPVList, 0, sizeof MultiPVList);
+    for (int i = 0; list[i] && i < MultiPVListSize - 1; i++)
+        MultiPVList[i] = static_cast<uint32_t>(entry_move(list[i]));
+}
+
+// A MultiPV count asked for while the search runs (request_multipv) applies
+// from the iteration that starts next: the list of the new mode takes the
+// order of the old one, best first.
+void take_multipv_request() {
+    const int lines = control.multipv_request;
+    control.multipv_request = 0;
+    if (lines == 0 || lines == root.lines) return;
+    uint32_t* const list = PositionStack[0].moves;
+    if (root.lines == 1) {
+        fill_multipv_list(list);
+    } else if (lines == 1) {
+        for (int i = 0; list[i]; i++) list[i] = static_cast<uint32_t>(entry_move(MultiPVList[i]));
+    }
+    root.lines = lines;
+}
+
 // go mate: a completed iteration has proven a mate in at most that many moves
 // for the side to move.
 bool mate_limit_reached(const SearchLimits& limits, int score) {
@@ -57,18 +80,20 @@ static void deepen(const SearchLimits& limits, int helper) {
     root.score_dropped = 0;
     root.best_changed = 0;
     const int last = depth_limit(limits);
-    const bool multipv = main_thread && limits.multipv > 1;
     for (int i = plies(1) + (helper & 1) * OnePly; i < last; i += OnePly) {
         if (!main_thread) {
             if (helpers_must_stop()) return;
             i = free_depth(i, last);
+        } else {
+            take_multipv_request();
         }
+        const bool multipv = main_thread && root.lines > 1;
         const int entered = i;
         enter_depth(entered);
         clear_records_below_root();
         int v;
         if (multipv) {
-            v = search_multipv(i, limits.multipv);
+            v = search_multipv(i, root.lines);
             show_multipv_block();
         } else if (reported_depth(i) < AspirationMinPlies) {
             v = search_root(-MateValue, MateValue, i);
@@ -154,12 +179,13 @@ bool report_waiting_search() {
 // The search of start_search, under the control it has set up.
 static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     use_hooks(hooks);
-    start_reports(limits.multipv);
+    start_reports();
     waiting = false;
     mate_proven = false;
     hash_date++;
     poll_nodes = 0;
     node_count = 0;
+    clear_thread_counts();
 
     if (current_record != PositionStack) PositionStack[0] = *current_record;
     current_record = PositionStack;
@@ -171,11 +197,8 @@ static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     PositionRecord* const root_record = PositionStack;
     compute_attacks();
     build_root_list(limits);
-    if (limits.multipv > 1) {
-        std::memset(MultiPVList, 0, sizeof MultiPVList);
-        for (int i = 0; root_record->moves[i] && i < MultiPVListSize - 1; i++)
-            MultiPVList[i] = static_cast<uint32_t>(entry_move(root_record->moves[i]));
-    }
+    root.lines = limits.multipv;
+    if (root.lines > 1) fill_multipv_list(root_record->moves);
 
     root.best_move = entry_move(root_record->moves[0]);
     if (root.best_move == 0) {

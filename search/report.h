@@ -8,8 +8,8 @@
 
 // The reports and polls of a search (search/report.cpp): the current hooks.
 void use_hooks(const SearchHooks& hooks);
-// A search of that many principal variations starts: nothing reported yet.
-void start_reports(int multipv);
+// A search starts: nothing reported yet.
+void start_reports();
 void report_poll();
 void report_depth(int depth);
 void report_current_move(int move, int place);

@@ -28,6 +28,7 @@ struct RootSearch {
     int score_dropped;      // the last iteration's score fell well below the one before
     int last_depth;         // the internal depth of the last completed iteration (NoLastDepth: none)
     int iteration_time;     // ms from the go command to the end of that iteration
+    int lines;              // principal variations shown: the limits', or a MultiPV change's since
     BestMoveNote note;      // of the move the search would play
     int32_t history_count;  // history_count at the start, restored after a jump
     PositionRecord backup;  // the root record and the board at the start, restored after a jump

@@ -74,11 +74,16 @@ uint32_t* build_root_list(const SearchLimits& limits) {
         undo_move(m);
     }
     *out = 0;
+    bool best_listed = false;
     for (uint32_t* p = r->moves; p < out; p++)
         if (static_cast<int>(*p) == best) {
             std::swap(*p, r->moves[0]);
             root.best_move = best;
+            best_listed = true;
             break;
         }
+    // Only a move of the list can be easy: the tables' move may be one that
+    // go searchmoves leaves out, and the moves were then measured against it.
+    if (!best_listed) root.easy_move = 0;
     return out;
 }

@@ -74,6 +74,10 @@ void start_search(const SearchLimits& limits, bool ponder, const SearchHooks& ho
 void request_stop();
 // The running search has been asked to end.
 bool stop_requested();
+// MultiPV set during a search that waits for the interface (an analysis, a
+// ponder search): the lines shown from the next iteration on, without a
+// report.
+void request_multipv(int lines);
 // ponderhit: the pondering search goes on under its clock and limits, and
 // ends at once when the time it has already used says so (or its node limit
 // is already reached).
@@ -127,6 +131,16 @@ bool set_search_threads(int threads);
 int search_threads();
 // Stops and ends the helpers (at the end of the program).
 void end_search_threads();
+// What each thread did in the search last reported, thread 0 the main thread
+// and 1 up the helpers: the iterations it completed and the moves it made
+// (the main thread's as the report counted them).  Each thread's own record,
+// kept apart from the count the reports give, so that the two can be checked
+// against each other (debug on).
+struct ThreadFigures {
+    int iterations;
+    uint64_t nodes;
+};
+ThreadFigures thread_figures(int thread);
 
 // A new game: clears Hash and the search history and sets up the start
 // position.

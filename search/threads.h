@@ -28,3 +28,10 @@ void publish_nodes();
 uint64_t total_nodes();
 // The helpers' history (and pawn hashes) as a new game (Clear Hash) has them.
 void clear_helper_tables(bool pawn_hashes);
+// A search starts: no thread has made a move or completed an iteration yet
+// (the shortcuts that answer without the helpers report no count of the
+// previous search's).
+void clear_thread_counts();
+// The report takes the main thread's count (search/report.cpp), for
+// thread_figures.
+void keep_reported_nodes();

@@ -58,6 +58,8 @@ void reset_engine() {
     control.pondering = false;
     multipv_option = 1;
     pending_info[0] = 0;
+    drop_deferred_options();
+    debug_mode = false;
 }
 
 char* output;

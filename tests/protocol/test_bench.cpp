@@ -147,9 +147,9 @@ TEST_P(Bench, Input_During_The_Run_Is_Answered_Or_Ignored_Without_Changing_The_C
     EngineProcess e;
     ASSERT_TRUE(start_quiet(e, binary));
     // All of this is waiting at the benchmark's first poll: isready and uci
-    // answer, stop, ponderhit and MultiPV have no search to end, and the
-    // commands that would change the position, the table or start a search
-    // are ignored.
+    // answer, stop, ponderhit and MultiPV have no search to end, the commands
+    // that would change the position or start a search are ignored, and Hash
+    // waits for the end of the benchmark, saying so.
     send_raw(e,
              "bench 7\nisready\nstop\nponderhit\nsetoption name MultiPV value 3\ngo depth 3\n"
              "position startpos moves e2e4\nucinewgame\nbench 5\nsetoption name Hash value 4\nuci\n");
@@ -158,15 +158,21 @@ TEST_P(Bench, Input_During_The_Run_Is_Answered_Or_Ignored_Without_Changing_The_C
     EXPECT_EQ(r.counts, quiet.counts);
     EXPECT_EQ(r.depth, 7);
 
-    size_t readyok = lines.size(), uciok = lines.size(), summary = lines.size();
+    const std::string deferred = "info string option Hash applies when the benchmark ends";
+    size_t readyok = lines.size(), uciok = lines.size(), summary = lines.size(), hash = lines.size();
     for (size_t i = 0; i < lines.size(); i++) {
         if (lines[i] == "readyok") readyok = i;
         if (lines[i] == "uciok") uciok = i;
         if (starts_with(lines[i], "Benchmark:")) summary = i;
+        if (lines[i] == deferred) {
+            hash = i;
+            continue;
+        }
         EXPECT_FALSE(starts_with(lines[i], "info") || starts_with(lines[i], "bestmove")) << lines[i];
     }
     EXPECT_LT(readyok, summary) << "isready is answered while the benchmark runs";
     EXPECT_LT(uciok, summary);
+    EXPECT_LT(hash, summary) << deferred;
     // Nothing more: no second benchmark, no search.
     EXPECT_TRUE(lines_within(e, 500).empty());
 
