@@ -329,8 +329,11 @@ extern const char StartFen[];
 // defaults, and nothing after them.  Every field is checked.  Returns nullptr
 // when the position was loaded, else a short reason; a refused text leaves
 // the board, the root record and the castling rules as they were.  The
-// halfmove clock is checked but not read: the fifty-move count starts at 0.
+// fifty-move counter starts at the halfmove clock (MaxFifty at most); the
+// move number is checked and not kept.
 const char* setup_position(const char* fen);
+// The root record's keys, sums and slider attacks from the board, with the
+// key history restarted at it and the fifty-move counter at 0.
 void compute_state();
 
 // ---------------------------------------------------------------------------

@@ -33,7 +33,7 @@ uint32_t* build_root_list(const SearchLimits& limits) {
     PositionRecord* const r = current_record;
     const HashSlot* const bucket = hash_bucket(r->key);
     const uint32_t check = static_cast<uint32_t>(r->key);
-    int best = 0, best_depth = -256, value = -MateValue;
+    int best = 0, best_depth = BelowEveryDepth, value = -MateValue;
     for (int i = 0; i < HashBucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check == check && e.move && e.low_depth > best_depth) {

@@ -153,6 +153,9 @@ extern uint32_t hash_date;
 extern PvSlot PVHash[PVHashSize + 3];
 // Entries of a position in Hash (a bucket) and in PVHash (a window).
 constexpr int HashBucketSize = 4;
+// Below every depth an entry can hold: where a look through a bucket for its
+// deepest move starts (a depth of 0 counts).
+constexpr int BelowEveryDepth = -256;
 
 inline HashSlot* hash_bucket(uint64_t key) {
     return Hash + (static_cast<uint32_t>(key >> 32) & static_cast<uint32_t>(hash_mask));
