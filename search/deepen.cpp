@@ -79,43 +79,43 @@ static void deepen(const SearchLimits& limits, int helper) {
     int prev = -MateValue;
     root.score_dropped = 0;
     root.best_changed = 0;
-    const int last = depth_limit(limits);
-    for (int i = plies(1) + (helper & 1) * OnePly; i < last; i += OnePly) {
+    const int limit = depth_limit(limits);
+    for (int depth = plies(1) + (helper & 1) * OnePly; depth < limit; depth += OnePly) {
         if (!main_thread) {
             if (helpers_must_stop()) return;
-            i = free_depth(i, last);
+            depth = free_depth(depth, limit);
         } else {
             take_multipv_request();
         }
         const bool multipv = main_thread && root.lines > 1;
-        const int entered = i;
+        const int entered = depth;
         enter_depth(entered);
         clear_records_below_root();
         int v;
         if (multipv) {
-            v = search_multipv(i, root.lines);
+            v = search_multipv(depth, root.lines);
             show_multipv_block();
-        } else if (reported_depth(i) < AspirationMinPlies) {
-            v = search_root(-MateValue, MateValue, i);
+        } else if (reported_depth(depth) < AspirationMinPlies) {
+            v = search_root(-MateValue, MateValue, depth);
             root_record->score = static_cast<int16_t>(v);
-            note_best_move(root.best_move, reported_depth(i), v, BoundExact);
+            note_best_move(root.best_move, reported_depth(depth), v, BoundExact);
         } else {
             // Aspiration: a window around the previous score, widened on failure.
             int delta = AspirationWindow, lo = prev - AspirationWindow, hi = prev + AspirationWindow;
             bool inside = false;
             while (delta < AspirationLimit) {
-                v = search_root(lo, hi, i);
+                v = search_root(lo, hi, depth);
                 root_record->score = static_cast<int16_t>(v);
                 if (v <= lo) {
                     lo -= delta;
                     delta *= 2;
                 } else if (v >= hi) {
-                    if (main_thread) report_line(reported_depth(i), hi, v);
+                    if (main_thread) report_line(reported_depth(depth), hi, v);
                     hi += delta;
-                    root.last_depth = i;
+                    root.last_depth = depth;
                     delta *= 2;
                     root.iteration_time = search_elapsed_ms();
-                    if (i + OnePly < last) i += OnePly;  // a fail high goes on one ply deeper
+                    if (depth + OnePly < limit) depth += OnePly;  // a fail high goes on one ply deeper
                     if (main_thread) poll_search(0);
                     clear_records_below_root();
                 } else {
@@ -124,18 +124,18 @@ static void deepen(const SearchLimits& limits, int helper) {
                 }
             }
             if (!inside) {
-                v = search_root(-MateValue, MateValue, i);
+                v = search_root(-MateValue, MateValue, depth);
                 root_record->score = static_cast<int16_t>(v);
             }
-            note_best_move(root.best_move, reported_depth(i), v, BoundExact);
+            note_best_move(root.best_move, reported_depth(depth), v, BoundExact);
         }
         leave_depth(entered);
         if (!main_thread) {
             prev = v;
             continue;
         }
-        if (reported_depth(i) >= FirstLineDepth && !multipv) report_line(reported_depth(i), MateValue, v);
-        root.last_depth = i;
+        if (reported_depth(depth) >= FirstLineDepth && !multipv) report_line(reported_depth(depth), MateValue, v);
+        root.last_depth = depth;
         root.score_dropped = v < prev - ScoreDropMargin ? 1 : 0;
         root.iteration_time = search_elapsed_ms();
         prev = v;

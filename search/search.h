@@ -2,8 +2,8 @@
 // through which it reports, the line it reports, the verbs that start, stop
 // and steer a search, the benchmark's searches, the threads, a new game, the
 // tables' size and clearing.  Everything else of the search is internal to
-// it (search/types.h, tt.h, picker.h, history.h, node.h, root.h, control.h,
-// report.h, threads.h, trace.h).
+// it (search/types.h, tt.h, picker.h, history.h, draw.h, node.h, root.h,
+// control.h, report.h, threads.h, trace.h).
 #pragma once
 
 #include <cstdint>
@@ -116,7 +116,6 @@ struct HashSize {
     int taken;
 };
 HashSize resize_hash(int megabytes);
-void clear_hash();
 void free_hash();
 // Once at start-up: the first search's date, and large pages for PVHash
 // where the system has them.

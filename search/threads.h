@@ -8,7 +8,7 @@
 // when told; stop_helpers returns once every one has stopped.
 void start_helpers();
 void stop_helpers();
-void helper_search(int index);  // a helper's root search (search/root.cpp)
+void helper_search(int index);  // a helper's root search (search/deepen.cpp)
 bool is_helper_thread();
 // A helper stops when told, or when all threads together have reached the
 // node limit (not while pondering: from ponderhit on).

@@ -10,7 +10,6 @@
 #include "search/search.h"
 #include "search/types.h"
 
-HashSlot* hash_block;
 HashSlot* Hash;
 int32_t hash_size;
 int32_t hash_mask;
@@ -19,7 +18,8 @@ PvSlot PVHash[PVHashSize + 3];
 
 namespace {
 
-size_t hash_block_bytes;  // the size of hash_block as allocated
+HashSlot* hash_block;     // the table as allocated: Hash starts in it
+size_t hash_block_bytes;  // its size
 
 constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashSlot));
 constexpr uint64_t WorstPriority = ~uint64_t(0);

@@ -145,7 +145,6 @@ inline void write_entry(PvSlot& s, const PvEntry& e) {
 constexpr int PVHashSize = 1048576;
 constexpr uint32_t PVHashMask = PVHashSize - 1;
 
-extern HashSlot* hash_block;
 extern HashSlot* Hash;
 extern int32_t hash_size;
 extern int32_t hash_mask;
@@ -185,3 +184,5 @@ void store_upper(int value, int depth);
 void store_pv(int move, int value, int depth);
 // Per mille of the first thousand Hash entries written in this search.
 int hash_permille();
+// Every entry of Hash empty (its size stays).
+void clear_hash();

@@ -267,7 +267,7 @@ TEST_F(Search, No_Move_Is_Made_From_The_Last_Record_Of_The_Stack) {
 
 TEST_F(Search, Same_Search_From_The_Same_State_Visits_The_Same_Nodes) {
     // Between the two runs another search leaves its traces in every table
-    // (Hash, PVHash, PawnHash, History, killers); the reset wipes them all.
+    // (Hash, PVHash, PawnHash, QuietHistory, killers); the reset wipes them all.
     const char* const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "2b1rrk1/2q1n1bp/3p2p1/1pnPpp2/p1p1P2N/P1P1BN1P/1PB1QPP1/3RR1K1 w - f6 0 21",

@@ -32,10 +32,10 @@
 // poll this close to the end of the counter's range it never comes due.
 inline void disable_input_poll() { poll_nodes = ~uint64_t(0) - 16384; }
 
-// Hash, PVHash, PawnHash, History, the killers and the evaluation caches of
+// Hash, PVHash, PawnHash, QuietHistory, the killers and the evaluation caches of
 // the records below the root: everything a search reads besides the position.
 inline void reset_search_tables() {
-    new_game();  // Hash cleared, History set to 1, start position
+    new_game();  // Hash cleared, QuietHistory set to 1, start position
     std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     std::memset(PawnHash, 0, sizeof PawnHash);
     std::memset(PositionStack + 1, 0, sizeof(PositionRecord) * (StackSize - 1));
