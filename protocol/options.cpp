@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/eval.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 

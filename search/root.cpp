@@ -8,7 +8,6 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/control.h"
 #include "search/node.h"
 #include "search/report.h"
 #include "search/search.h"

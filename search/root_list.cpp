@@ -5,7 +5,6 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/control.h"
 #include "search/history.h"
 #include "search/node.h"
 #include "search/root.h"

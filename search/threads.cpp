@@ -17,7 +17,6 @@
 #include "search/control.h"
 #include "search/history.h"
 #include "search/report.h"
-#include "search/root.h"
 #include "search/search.h"
 
 namespace {
