@@ -75,7 +75,10 @@ void benchmark(const char* args) {
 #endif
     const int internal_depth = 2 * depth + 16;
 
-    new_game();
+    // Every run starts from the tables and the history of a fresh process, so
+    // that a second bench in one process, or one after a search, prints the
+    // same counts as the first.
+    clear_search_tables();
     const uint32_t t0 = now_ms();
     // No time test and no limit: nothing depends on the clock.
     SearchLimits limits = {};

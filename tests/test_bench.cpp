@@ -58,6 +58,12 @@ BenchResult parse_bench(const std::vector<std::string>& lines) {
     return r;
 }
 
+// Runs one bench line in a running engine and reads its output.
+BenchResult bench_in(EngineProcess& e, const std::string& line) {
+    send_line(e, line);
+    return parse_bench(read_until(e, "nodes = ", ReplyTimeoutMs));
+}
+
 // Runs one bench line in a fresh process and quits once it is done.
 BenchResult run_bench(const char* binary, const std::string& line) {
     EngineProcess e;
@@ -65,10 +71,9 @@ BenchResult run_bench(const char* binary, const std::string& line) {
         ADD_FAILURE() << "cannot start " << binary;
         return {};
     }
-    send_line(e, line);
-    const std::vector<std::string> lines = read_until(e, "nodes = ", ReplyTimeoutMs);
+    const BenchResult r = bench_in(e, line);
     EXPECT_EQ(quit_and_wait(e), 0);
-    return parse_bench(lines);
+    return r;
 }
 
 class Bench : public BothBuilds {};
@@ -138,6 +143,38 @@ TEST_P(Bench, Node_Counts_Repeat_In_A_Fresh_Process) {
     ASSERT_EQ(a.counts.size(), 10u);
     EXPECT_EQ(a.counts, b.counts);
     EXPECT_EQ(a.nodes, b.nodes);
+}
+
+TEST_P(Bench, Every_Run_In_One_Process_Counts_As_The_First_Of_A_Fresh_One) {
+    const BenchResult fresh = run_bench(binary, "bench");
+    ASSERT_EQ(fresh.counts.size(), 10u);
+
+    // What the tables, the history and the table generation learn from a
+    // bench or a search must not reach the next bench.
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    const struct {
+        const char* before;  // a session run before the bench, read up to its bestmove
+        const char* what;
+    } cases[] = {
+        {"", "the first bench"},
+        {"", "a second bench"},
+        {"position startpos\ngo depth 10\n", "a bench after a search"},
+        {"setoption name MultiPV value 3\nposition startpos moves e2e4\ngo depth 8\n", "after a MultiPV search"},
+        {"setoption name MultiPV value 1\nposition fen 5r2/6kr/3p4/1p6/p2qp1P1/P1P2p1P/1P5R/4R1K1 w - - 0 47\n"
+         "go nodes 30000\n",
+         "after a search of a bench position"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.before) {
+            ASSERT_TRUE(any_starts_with(search(e, c.before), "bestmove"));
+        }
+        const BenchResult r = bench_in(e, "bench");
+        EXPECT_EQ(r.counts, fresh.counts);
+        EXPECT_EQ(r.nodes, fresh.nodes);
+    }
+    EXPECT_EQ(quit_and_wait(e), 0);
 }
 
 TEST_P(Bench, Input_During_The_Run_Is_Answered_Or_Ignored_Without_Changing_The_Counts) {
