@@ -95,31 +95,65 @@ TEST_P(Bench, Prints_Ten_Cumulative_Counts_An_Empty_Line_The_Depth_And_The_Summa
 TEST(BenchDepth, Is_The_Number_After_The_Command_Word_Clamped_To_5_Through_32) {
     const struct {
         const char* args;  // the text after "bench"
-        int depth;         // -1: not a depth
+        int default_depth;
+        int depth;  // -1: not a depth
         bool clamped;
     } cases[] = {
-        {"", 5, false},
-        {"3", 5, true},
-        {"0", 5, true},
-        {"-7", 5, true},
-        {"5", 5, false},
-        {"6", 6, false},
-        {"12", 12, false},
-        {"32", 32, false},
-        {"33", 32, true},
-        {"40", 32, true},
-        {"99999999999", 32, true},
-        {"+9", 9, false},
-        {"7 plies", 7, false},
-        {"x", -1, false},
-        {"8x", -1, false},
-        {"-", -1, false},
+        {"", BenchDepth, 5, false},
+        {"", CommandLineBenchDepth, 10, false},
+        {"3", BenchDepth, 5, true},
+        {"3", CommandLineBenchDepth, 5, true},
+        {"0", BenchDepth, 5, true},
+        {"-7", BenchDepth, 5, true},
+        {"5", CommandLineBenchDepth, 5, false},
+        {"6", BenchDepth, 6, false},
+        {"12", BenchDepth, 12, false},
+        {"32", BenchDepth, 32, false},
+        {"33", BenchDepth, 32, true},
+        {"40", BenchDepth, 32, true},
+        {"99999999999", BenchDepth, 32, true},
+        {"+9", BenchDepth, 9, false},
+        {"7 plies", BenchDepth, 7, false},
+        {"x", BenchDepth, -1, false},
+        {"x", CommandLineBenchDepth, -1, false},
+        {"8x", BenchDepth, -1, false},
+        {"-", BenchDepth, -1, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(std::string(c.args) + " with default " + std::to_string(c.default_depth));
         bool clamped = !c.clamped;
-        EXPECT_EQ(bench_depth(c.args, &clamped), c.depth);
+        EXPECT_EQ(bench_depth(c.args, c.default_depth, &clamped), c.depth);
         EXPECT_EQ(clamped, c.clamped);
+    }
+}
+
+// On the command line the benchmark runs once and the program exits; a
+// depth given there counts as on the UCI command (the depth of "brisel
+// bench" alone is pinned with its counts by the signature test).
+TEST_P(Bench, Command_Line_Runs_The_Depth_Given_And_Exits) {
+    const BenchResult uci = run_bench(binary, "bench 6");
+    const struct {
+        const char* arguments;
+        const char* note;  // the first line, or ""
+    } cases[] = {
+        {"bench 6", ""},
+        {"bench +6", ""},
+        {"bench 4", "info string bench depth is 5 to 32: searching at 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        int status = -1;
+        const std::vector<std::string> lines = split_lines(run_command_line(binary, c.arguments, &status));
+        EXPECT_EQ(status, 0);
+        ASSERT_FALSE(lines.empty());
+        const BenchResult r = parse_bench(lines);
+        if (*c.note) {
+            EXPECT_EQ(lines[0], c.note);
+            EXPECT_EQ(r.depth, 5);
+        } else {
+            EXPECT_TRUE(starts_with(lines[0], "Positions parsed: 1,")) << lines[0];
+            EXPECT_EQ(r.counts, uci.counts);
+        }
     }
 }
 
