@@ -148,7 +148,7 @@ void execute_command(char* line) {
     } else if (token_is(command, "bench")) {
         if (!engine_busy()) {
             give_waiting_report();
-            benchmark(args);
+            benchmark(args, BenchDepth);
             after_busy_command();
         }
     } else if (token_is(command, "perft")) {
@@ -185,7 +185,7 @@ namespace {
 const char* const Usage =
     "usage: brisel               speak UCI on standard input and output (what chess\n"
     "                            interfaces and tournament managers start)\n"
-    "       brisel bench [depth] run the benchmark (depth 5 to 32, default 5) and exit\n"
+    "       brisel bench [depth] run the benchmark (depth 5 to 32, default 10) and exit\n"
     "       brisel --version     print the name and version\n"
     "       brisel --help        print this text\n";
 
@@ -207,7 +207,7 @@ void engine_main(int argc, char** argv) {
         engine_init();
         std::atexit(free_hash);
         init_input();
-        benchmark(argc == 3 ? argv[2] : "");
+        benchmark(argc == 3 ? argv[2] : "", CommandLineBenchDepth);
         end_process(0);
     }
     engine_init();
