@@ -37,9 +37,13 @@ int helper_count;
 std::mutex lock;
 std::condition_variable wake;  // a new search or the end
 std::condition_variable idle;  // a helper has finished its search
-uint64_t generation;           // of the searches started
-int running;                   // helpers not yet done with the current search
+uint64_t generation;           // of the jobs started
+int running;                   // helpers not yet done with the current job
 bool ending;
+// The current job: the search of the root below, or a part of some work
+// shared among all threads (run_on_every_thread).
+void (*job_part)(int index, int parts);
+int job_parts;
 
 std::atomic<int> stop_flag{0};
 // The main thread's node counter, as last published (at its polls), for the
@@ -90,11 +94,24 @@ void helper_main(void* helper) {
     }
     idle.notify_all();
     for (;;) {
+        void (*part)(int, int);
+        int parts;
         {
             std::unique_lock<std::mutex> guard(lock);
             wake.wait(guard, [&] { return ending || generation != seen; });
             if (ending) return;
             seen = generation;
+            part = job_part;
+            parts = job_parts;
+        }
+        if (part) {
+            part(h->index, parts);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                running--;
+            }
+            idle.notify_all();
+            continue;
         }
         Board = root_board;
         PositionStack[0] = root_record;
@@ -205,10 +222,29 @@ void start_helpers() {
     main_published.store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> guard(lock);
+        job_part = nullptr;
         running = helper_count;
         generation++;
     }
     wake.notify_all();
+}
+
+void run_on_every_thread(void (*part)(int index, int parts)) {
+    if (helper_count == 0) {
+        part(0, 1);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        job_part = part;
+        job_parts = helper_count + 1;
+        running = helper_count;
+        generation++;
+    }
+    wake.notify_all();
+    part(0, helper_count + 1);
+    std::unique_lock<std::mutex> guard(lock);
+    idle.wait(guard, [] { return running == 0; });
 }
 
 void clear_thread_counts() {

@@ -32,6 +32,10 @@ void clear_helper_tables(bool pawn_hashes);
 // (the shortcuts that answer without the helpers report no count of the
 // previous search's).
 void clear_thread_counts();
+// Runs part(index, parts) on every thread while no search runs: the main
+// thread (index 0) in the caller, each helper with its own index, parts the
+// number of threads; returns when every part is done.
+void run_on_every_thread(void (*part)(int index, int parts));
 // The report takes the main thread's count (search/report.cpp), for
 // thread_figures.
 void keep_reported_nodes();

@@ -1,8 +1,9 @@
 // The Windows builds (brisel.exe for x86-64 and for 32-bit x86) run under
 // Wine through their launchers, driven over pipes as an interface drives
-// them, beside this Linux build: the same input must give the same output,
-// clock figures aside.  This build's own figures (the bench signature, the
-// start position searched to depth 10) are pinned by tests/test_signature.cpp.
+// them, beside the Linux build of the same word size: the same input must
+// give the same output, clock figures aside.  This build's own figures (the
+// bench signature, the start position searched to depth 10) are pinned by
+// tests/test_signature.cpp.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -21,14 +22,21 @@ namespace {
 
 struct WindowsBuild {
     const char* name;
+    int bits;              // the word size
     const char* launcher;  // "" where the build cannot run here
     const char* missing;   // why not, as the test command found
 };
 
 const WindowsBuild Builds[] = {
-    {"Win64", BRISEL_WIN64_LAUNCHER, BRISEL_WIN64_MISSING},
-    {"Win32", BRISEL_WIN32_LAUNCHER, BRISEL_WIN32_MISSING},
+    {"Win64", 64, BRISEL_WIN64_LAUNCHER, BRISEL_WIN64_MISSING},
+    {"Win32", 32, BRISEL_WIN32_LAUNCHER, BRISEL_WIN32_MISSING},
 };
+
+// The Linux build of the same word size (the reply to uci names the word
+// size's greatest Hash): this one or the other word size's.
+const char* linux_build(const WindowsBuild& b) {
+    return b.bits == int(sizeof(void*)) * 8 ? engine_binary() : peer_binary();
+}
 
 // The time and speed a search or the benchmark prints depend on the clock.
 std::string without_clock_figures(const std::string& text) {
@@ -121,9 +129,11 @@ void PrintTo(const WindowsBuild& b, std::ostream* os) { *os << b.name; }
 }  // namespace
 
 TEST_P(WindowsBuilds, Transcripts_Equal_The_Linux_Builds) {
+    const char* const linux_binary = linux_build(GetParam());
+    REQUIRE_CONFIGURED(*linux_binary, "the Linux build of the same word size (BRISEL_PEER_BINARY)");
     for (const Transcript& t : Transcripts) {
         SCOPED_TRACE(t.name);
-        const Session linux_session = run_steps(engine_binary(), t.steps);
+        const Session linux_session = run_steps(linux_binary, t.steps);
         const Session windows_session = run_steps(launcher, t.steps);
         ASSERT_EQ(linux_session.status, 0) << linux_session.output;
         EXPECT_EQ(windows_session.status, 0);
@@ -136,7 +146,8 @@ TEST_P(WindowsBuilds, Input_From_A_File_Gives_The_Linux_Builds_Output) {
     const std::string path = testing::TempDir() + "brisel-session-" + GetParam().name + ".txt";
     std::ofstream(path) << "uci\nposition startpos moves e2e4\ngo depth 8\nisready\nquit\n";
     std::string outputs[2];
-    const char* binaries[2] = {engine_binary(), launcher};
+    const char* binaries[2] = {linux_build(GetParam()), launcher};
+    REQUIRE_CONFIGURED(*binaries[0], "the Linux build of the same word size (BRISEL_PEER_BINARY)");
     for (int i = 0; i < 2; i++) {
         FILE* p = popen(("'" + std::string(binaries[i]) + "' < '" + path + "'").c_str(), "r");
         ASSERT_NE(p, nullptr);
