@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 int benchmark_running;
 
@@ -82,6 +83,7 @@ void benchmark(const char* args) {
     limits.start_time = t0;
     limits.depth_limit = 128;
     search_limits = limits;
+    end_tablebase_probes();  // the benchmark never probes the tables
     search_untimed = 1;
     search_stop = 0;
     use_hooks(BenchHooks);

@@ -8,40 +8,50 @@
 #include "eval/eval.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 int ponder_option;
 int multipv = 1;
 int move_overhead;
 int threads_option = 1;
+char syzygy_path[InputLineSize] = "<empty>";
 
 namespace {
 
-enum OptionKind { Spin, Check, Button, Silent };
+enum OptionKind { Spin, Check, Button, String, Silent };
 
 struct Option {
     const char* name;
     OptionKind kind;
     int min, max, initial;  // spin: range and default; check: default 0 or 1
     bool default_first;     // a spin line that names its default before its range
+    bool tablebases;        // offered only where the build reads tablebases
 };
 
 constexpr int MinMultiPV = 1;
 constexpr int MaxMultiPV = 64;
 constexpr int MaxMoveOverhead = 5000;
+constexpr const char* EmptyPath = "<empty>";
+
+bool syzygy_path_pending;  // set during a search: opened at the next go
 
 // In the order of the reply to uci.  Options of the kind Silent are accepted
 // without a line of their own (interfaces send them whether or not an engine
 // offers them).
 const Option Options[] = {
-    {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false},
-    {"Ponder", Check, 0, 1, 0, false},
-    {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false},
-    {"Threads", Spin, 1, MaxThreads, 1, true},
-    {"Clear Hash", Button, 0, 0, 0, false},
-    {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false},
-    {"UCI_Chess960", Check, 0, 1, 0, false},
-    {"UCI_AnalyseMode", Silent, 0, 0, 0, false},
-    {"UCI_ShowCurrLine", Silent, 0, 0, 0, false},
+    {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false, false},
+    {"Ponder", Check, 0, 1, 0, false, false},
+    {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false, false},
+    {"Threads", Spin, 1, MaxThreads, 1, true, false},
+    {"Clear Hash", Button, 0, 0, 0, false, false},
+    {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false, false},
+    {"UCI_Chess960", Check, 0, 1, 0, false, false},
+    {"SyzygyPath", String, 0, 0, 0, false, true},
+    {"SyzygyProbeDepth", Spin, 1, MaxProbeDepth, DefaultProbeDepth, false, true},
+    {"Syzygy50MoveRule", Check, 0, 1, 1, false, true},
+    {"SyzygyProbeLimit", Spin, 0, MaxProbeLimit, DefaultProbeLimit, false, true},
+    {"UCI_AnalyseMode", Silent, 0, 0, 0, false, false},
+    {"UCI_ShowCurrLine", Silent, 0, 0, 0, false, false},
 };
 
 void print_refusal(const char* what, const char* name, const char* value) {
@@ -67,6 +77,10 @@ void set_spin(const Option& o, int value) {
     } else if (!std::strcmp(o.name, "Threads")) {
         threads_option = value;  // during a search: from the next go on
         if (!engine_busy()) apply_threads_option();
+    } else if (!std::strcmp(o.name, "SyzygyProbeDepth")) {
+        tablebase_settings.probe_depth = value;  // read by the next search
+    } else if (!std::strcmp(o.name, "SyzygyProbeLimit")) {
+        tablebase_settings.probe_limit = value;
     }
 }
 
@@ -75,7 +89,18 @@ void set_check(const Option& o, bool value) {
         ponder_option = value ? 1 : 0;
     } else if (!std::strcmp(o.name, "UCI_Chess960")) {
         if (!engine_busy()) set_chess960(value);  // the running search keeps its notation
+    } else if (!std::strcmp(o.name, "Syzygy50MoveRule")) {
+        tablebase_settings.rule50 = value;  // read by the next search
     }
+}
+
+// SyzygyPath: the tables are opened at once, or after a running search.
+void set_string(const Option& o, const char* value) {
+    if (std::strcmp(o.name, "SyzygyPath")) return;
+    // (No value is longer than the input line it comes in.)
+    std::strcpy(syzygy_path, *value ? value : EmptyPath);
+    syzygy_path_pending = true;
+    if (!engine_busy()) apply_syzygy_path();
 }
 
 }  // namespace
@@ -92,8 +117,41 @@ void apply_threads_option() {
     }
 }
 
+void apply_syzygy_path() {
+    if (!syzygy_path_pending) return;
+    syzygy_path_pending = false;
+    char shown[256];
+    Token path_token = {syzygy_path, static_cast<int>(std::strlen(syzygy_path))};
+    printable_copy(path_token, shown, sizeof shown);
+    const TablebasePath opened = open_tablebases(syzygy_path);
+    const TablebaseFiles kept = tablebases_in_use();
+    switch (opened.outcome) {
+        case TablebasesOpened:
+            if (opened.found.wdl)
+                std::printf("info string Syzygy tablebases: %d tables of up to %d pieces, %d with DTZ\n",
+                            opened.found.wdl, opened.found.largest, opened.found.dtz);
+            else
+                std::printf("info string Syzygy tablebases: none of the tables in %s could be opened\n", shown);
+            break;
+        case TablebasesClosed: std::printf("info string Syzygy tablebases: none in use\n"); break;
+        case TablebasesNotFound:
+        case TablebasesRefused:
+            if (opened.outcome == TablebasesRefused)
+                std::printf("info string Syzygy tablebases: %s in %s", opened.refusal, shown);
+            else
+                std::printf("info string Syzygy tablebases: no table in %s", shown);
+            if (kept.wdl)
+                std::printf(", the %d tables of up to %d pieces stay in use\n", kept.wdl, kept.largest);
+            else
+                std::printf(", none in use\n");
+            break;
+    }
+    std::fflush(stdout);
+}
+
 void print_option_lines() {
     for (const Option& o : Options) {
+        if (o.tablebases && !tablebases_in_build()) continue;
         switch (o.kind) {
             case Spin:
                 if (o.default_first)
@@ -105,9 +163,12 @@ void print_option_lines() {
                 std::printf("option name %s type check default %s\n", o.name, o.initial ? "true" : "false");
                 break;
             case Button: std::printf("option name %s type button\n", o.name); break;
+            case String: std::printf("option name %s type string default %s\n", o.name, EmptyPath); break;
             case Silent: break;
         }
     }
+    if (!tablebases_in_build())
+        std::printf("info string Syzygy tablebases: not in this build (compiled without the Fathom sources)\n");
 }
 
 // setoption name <name> [value <value>]: the name runs up to the word value,
@@ -140,7 +201,7 @@ void setoption_command(const char* args) {
     Token value_token = {value, static_cast<int>(std::strlen(value))};
     printable_copy(value_token, shown_value, sizeof shown_value);
     for (const Option& o : Options) {
-        if (!words_equal_nocase(name, o.name)) continue;
+        if (!words_equal_nocase(name, o.name) || (o.tablebases && !tablebases_in_build())) continue;
         switch (o.kind) {
             case Spin: {
                 int64_t v;
@@ -168,6 +229,7 @@ void setoption_command(const char* args) {
                 }
                 return;
             case Button: clear_hash_button(); return;
+            case String: set_string(o, value); return;
             case Silent: return;
         }
     }

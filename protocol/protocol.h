@@ -22,6 +22,10 @@ extern int move_overhead;   // ms taken off the clock of every move
 extern int threads_option;  // search threads asked for
 // The search threads asked for, made where they differ from those running.
 void apply_threads_option();
+// SyzygyPath as last set ("<empty>" for none); a change during a search is
+// opened by apply_syzygy_path at the next go.
+extern char syzygy_path[InputLineSize];
+void apply_syzygy_path();
 extern int searching;          // a search started by go is running
 extern int benchmark_running;  // the bench command is running
 // A search or the benchmark is running: commands that would change the

@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ static int pv_search_node(int alpha, int beta, int depth) {
     int hash_move = hit.move, hash_value = hit.low;
     const int hash_depth = hit.low_depth;
     evaluate();
+
+    // Tablebases: the tables' win, draw or loss may decide the node.
+    if (tablebase_probe_pieces && !side_attacks_king() && tablebase_cuts(alpha, beta, depth, &result)) return result;
 
     // Internal iterative deepening from one ply on, when the hash move is
     // missing or shallow: a search one ply less with the window, or failing

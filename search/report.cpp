@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 THREAD_LOCAL BestMoveNote best_note;
 
@@ -54,8 +55,9 @@ void cut_at_draw(uint16_t* pv) {
 void show(int multipv, int depth, int seldepth, int score, ScoreBound bound, uint64_t searched, uint16_t* pv) {
     cut_at_draw(pv);
     if (multipv <= 1) shown_move = pv[0];
-    const SearchLine line = {multipv,         depth, seldepth, score, bound, searched, search_elapsed_ms(),
-                             hash_permille(), pv};
+    tablebase_root_score(&score, &bound);
+    const SearchLine line = {multipv,         depth, seldepth,        score, bound, searched, search_elapsed_ms(),
+                             hash_permille(), pv,    tablebase_hits()};
     hooks->line(line);
 }
 

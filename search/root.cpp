@@ -9,6 +9,7 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 THREAD_LOCAL int best_move;
 THREAD_LOCAL int easy_move;
@@ -132,7 +133,7 @@ uint32_t* build_root_list() {
     uint32_t* out = r->moves;
     for (uint32_t* p = r->moves; p < end; p++) {
         const int m = entry_move(*p);
-        if (!among_searchmoves(m)) continue;
+        if (!among_searchmoves(m) || !tablebase_keeps_root_move(m)) continue;
         do_move(m);
         evaluate();
         if (!(current_record->att[current_record->turn] & Board.bb[mover | WhiteKing])) {
@@ -396,6 +397,7 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
 
     PositionRecord* const root = PositionStack;
     compute_attacks();
+    start_tablebase_search();  // the root moves that keep the tables' result
     build_root_list();
     if (search_limits.multipv > 1) {
         std::memset(MultiPVList, 0, sizeof MultiPVList);

@@ -10,6 +10,7 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -115,6 +116,9 @@ static int scout_node(int beta, int depth, int flags) {
     if (flags & Evaluate) evaluate();
     const bool normal = normal_bound(beta);
     if (side_attacks_king()) return IllegalValue;
+
+    // Tablebases: the tables' win, draw or loss may decide the node.
+    if (tablebase_probe_pieces && tablebase_cuts(beta - 1, beta, depth, &result)) return result;
 
     int hash_move = hit.move, hash_depth = hit.low_depth, hash_value = hit.low;
 

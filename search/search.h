@@ -599,6 +599,7 @@ struct SearchLine {
     int time;            // ms since the go command
     int hashfull;        // per mille of Hash written in this search
     const uint16_t* pv;  // 0-terminated, from the root
+    uint64_t tbhits;     // positions the threads looked up in the tablebases
 };
 
 // The calls a search makes to report and to read commands, supplied by its
