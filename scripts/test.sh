@@ -63,12 +63,22 @@ if [ ! -f tests/games/node_modules/chessops/package.json ] ||
   npm ci --prefix tests/games --no-audit --no-fund >/dev/null
 fi
 
+# --- the Syzygy tablebase probing library -------------------------------------
+# Fathom's sources from Debian's source package into build/deps/fathom (as
+# root, scripts/fathom.sh first adds deb-src lines for the suites apt already
+# uses); every build below compiles them in.  Without them the engine builds
+# without tablebases and their tests skip; under CI that fails.
+if ! bash scripts/fathom.sh; then
+  if [ -n "${CI:-}" ]; then exit 1; fi
+  echo "building without Syzygy tablebases"
+fi
+
 # --- builds -----------------------------------------------------------------
 root=$PWD
 configure() {  # configure DIR OPTIONS...
   local dir=$1
   shift
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DBRISEL_FATHOM_SOURCE="$root/build/deps/fathom" "$@" >/dev/null
 }
 
 configure build/m32 -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \

@@ -84,7 +84,8 @@ static int pv_search_node(int alpha, int beta, int depth) {
     const int hash_depth = hit.low_depth;
     evaluate();
 
-    // Tablebases: the tables' win, draw or loss may decide the node.
+    // Tablebases: the tables' win, draw or loss may decide the node, or
+    // narrow its window.
     if (tablebase_probe_pieces && !side_attacks_king() && tablebase_cuts(alpha, beta, depth, &result)) return result;
 
     // Internal iterative deepening from one ply on, when the hash move is

@@ -118,7 +118,7 @@ static int scout_node(int beta, int depth, int flags) {
     if (side_attacks_king()) return IllegalValue;
 
     // Tablebases: the tables' win, draw or loss may decide the node.
-    if (tablebase_probe_pieces && tablebase_cuts(beta - 1, beta, depth, &result)) return result;
+    if (tablebase_probe_pieces && tablebase_cuts(beta, depth, &result)) return result;
 
     int hash_move = hit.move, hash_depth = hit.low_depth, hash_value = hit.low;
 

@@ -16,11 +16,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "search/search.h"
 
 #ifdef BRISEL_TABLEBASES
@@ -211,8 +210,7 @@ bool count_tables(const char* path, TableCount* count, const char** refusal) {
     while (next_folder(walk, folder, sizeof folder)) {
         if (++folder_count > MaxPathFolders) return *refusal = "more than 64 folders", false;
         if (std::strlen(folder) >= PathLimit) return *refusal = "a folder name of 4096 characters or more", false;
-        std::error_code error;
-        if (std::filesystem::is_directory(folder, error)) std::strcpy(folders[existing++], folder);
+        if (is_folder(folder)) std::strcpy(folders[existing++], folder);
     }
     const auto held = [&](const char* name, const char* suffix) {
         for (int f = 0; f < existing; f++) {
@@ -484,7 +482,7 @@ void tablebase_root_score(int* score, ScoreBound* bound) {
 
 uint64_t tablebase_hits() { return hits.load(std::memory_order_relaxed); }
 
-bool tablebase_cuts(int alpha, int beta, int depth, int* result) {
+bool tablebase_cuts(int& alpha, int& beta, int depth, int* result) {
     const PositionRecord* const r = current_record;
     if (depth < probe_depth || r->fifty != 0 || !position_covered(tablebase_probe_pieces)) return false;
     const int wdl = library_wdl();
@@ -498,14 +496,20 @@ bool tablebase_cuts(int alpha, int beta, int depth, int* result) {
     const int decisive = tablebase_settings.rule50 ? 2 : 1;
     if (wdl >= decisive) {
         const int value = TbWinValue - ply;
-        if (value < beta) return false;
+        if (value < beta) {
+            alpha = std::max(alpha, value);
+            return false;
+        }
         store_lower(0, value, stored_depth);
         *result = beta;
         return true;
     }
     if (wdl <= -decisive) {
         const int value = ply - TbWinValue;
-        if (value > alpha) return false;
+        if (value > alpha) {
+            beta = std::min(beta, value);
+            return false;
+        }
         store_upper(value, stored_depth);
         *result = alpha;
         return true;

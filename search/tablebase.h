@@ -82,9 +82,15 @@ void tablebase_root_score(int* score, ScoreBound* bound);
 // Positions probed in the current search by all threads (root included).
 uint64_t tablebase_hits();
 
-// The probe of the zero-window and principal-variation searches, for a
+// The probe of the principal-variation and zero-window searches, for a
 // legal position with the window (alpha, beta): true when the tables' bound
 // decides the node, with its value in *result; the bound goes into Hash.
-// Only where tablebase_probe_pieces is not 0 (the search probes).
+// Otherwise a bound within the window narrows it: a win raises alpha to its
+// score, a loss lowers beta.  Only where tablebase_probe_pieces is not 0
+// (the search probes).
 extern int tablebase_probe_pieces;
-bool tablebase_cuts(int alpha, int beta, int depth, int* result);
+bool tablebase_cuts(int& alpha, int& beta, int depth, int* result);
+inline bool tablebase_cuts(int beta, int depth, int* result) {
+    int alpha = beta - 1;
+    return tablebase_cuts(alpha, beta, depth, result);
+}

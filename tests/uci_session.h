@@ -34,28 +34,30 @@ inline const std::regex& depth_line() {
 // " upperbound"), nodes, pv; then nps, hashfull and time
 inline const std::regex& pv_line() {
     static const std::regex r(
-        R"(^info depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+)( lowerbound| upperbound)? nodes (\d+) nps \d+ hashfull \d+ time \d+ pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
+        R"(^info depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+)( lowerbound| upperbound)? nodes (\d+) nps \d+ hashfull \d+(?: tbhits \d+)? time \d+ pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
     return r;
 }
 // index, depth, score kind, score number, nodes, pv
 inline const std::regex& multipv_line() {
     static const std::regex r(
-        R"(^info multipv (\d+) depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) nps \d+ hashfull \d+ time \d+ pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
+        R"(^info multipv (\d+) depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) nps \d+ hashfull \d+(?: tbhits \d+)? time \d+ pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
     return r;
 }
 // The figures of time, speed and table use on a line with a score.
+// tbhits stays -1 on a line without it.
 struct LineFigures {
-    long long nodes = -1, nps = -1, hashfull = -1, time = -1;
+    long long nodes = -1, nps = -1, hashfull = -1, time = -1, tbhits = -1;
 };
 inline LineFigures line_figures(const std::string& line) {
-    static const std::regex r(R"( nodes (\d+) nps (\d+) hashfull (\d+) time (\d+) pv )");
+    static const std::regex r(R"( nodes (\d+) nps (\d+) hashfull (\d+)(?: tbhits (\d+))? time (\d+) pv )");
     std::smatch m;
     LineFigures f;
     if (std::regex_search(line, m, r)) {
         f.nodes = std::stoll(m[1].str());
         f.nps = std::stoll(m[2].str());
         f.hashfull = std::stoll(m[3].str());
-        f.time = std::stoll(m[4].str());
+        if (m[4].matched) f.tbhits = std::stoll(m[4].str());
+        f.time = std::stoll(m[5].str());
     }
     return f;
 }
