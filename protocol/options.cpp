@@ -117,6 +117,13 @@ void apply_threads_option() {
     }
 }
 
+void reset_tablebase_options() {
+    tablebase_settings = {DefaultProbeDepth, DefaultProbeLimit, true};
+    std::strcpy(syzygy_path, EmptyPath);
+    syzygy_path_pending = false;
+    open_tablebases(EmptyPath);
+}
+
 void apply_syzygy_path() {
     if (!syzygy_path_pending) return;
     syzygy_path_pending = false;

@@ -26,6 +26,8 @@ void apply_threads_option();
 // opened by apply_syzygy_path at the next go.
 extern char syzygy_path[InputLineSize];
 void apply_syzygy_path();
+// The tablebase options as a fresh engine has them, and no table open.
+void reset_tablebase_options();
 extern int searching;          // a search started by go is running
 extern int benchmark_running;  // the bench command is running
 // A search or the benchmark is running: commands that would change the

@@ -449,7 +449,8 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
                 if (e.check != check) continue;
                 if (previous_search_answers(e.depth)) {
                     forget_previous_search();
-                    report_line(reported_depth(e.depth), MateValue, e.value);
+                    // An entry from below one ply is shown as one ply deep.
+                    report_line(std::max(1, reported_depth(e.depth)), MateValue, e.value);
                     report_best_move();
                     return;
                 }

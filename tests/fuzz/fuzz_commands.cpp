@@ -55,6 +55,7 @@ void reset_engine() {
     search_pondering = 0;
     multipv = 1;
     pending_info[0] = 0;
+    reset_tablebase_options();
 }
 
 char* output;
