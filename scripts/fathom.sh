@@ -10,8 +10,9 @@
 # Debian's binary package (libfathom-dev) is built without thread support and
 # as a shared library only, so the engine compiles the sources itself.  The
 # source package is reached through deb-src lines for the suites the machine
-# already uses: as root this script adds them (a file of type deb-src beside
-# /etc/apt/sources.list.d/debian.sources) where none are set up.  apt checks
+# already uses: as root this script adds them where none are set up (a file
+# of type deb-src beside /etc/apt/sources.list.d/debian.sources, or deb-src
+# lines for those of /etc/apt/sources.list).  apt checks
 # the files it downloads against the signed index; they are unpacked with tar
 # (the package carries no patches).  Exit status 0 when the sources are in
 # place, 1 otherwise (with the reason).
@@ -36,10 +37,15 @@ have_deb_src() {
 
 if ! have_deb_src; then
   [ "$(id -u)" -eq 0 ] || fail "no deb-src source is set up for apt, and only root can add one"
-  sources=/etc/apt/sources.list.d/debian.sources
-  [ -f $sources ] || fail "no $sources to take the suites from"
   # The same archives and suites as the binary packages, as deb-src.
-  sed -e 's/^Types:.*/Types: deb-src/' $sources >/etc/apt/sources.list.d/debian-src.sources
+  sources=/etc/apt/sources.list.d/debian.sources
+  if [ -f $sources ]; then
+    sed -e 's/^Types:.*/Types: deb-src/' $sources >/etc/apt/sources.list.d/debian-src.sources
+  elif grep -qs '^deb ' /etc/apt/sources.list; then
+    sed -n -e 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/debian-src.list
+  else
+    fail "no apt sources to take the suites from"
+  fi
   apt-get update -qq || fail "apt-get update failed"
 fi
 

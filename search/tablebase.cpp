@@ -60,7 +60,10 @@ constexpr int BoundDepthBonus = 6 * OnePly;
 constexpr int MaxStoredDepth = 255;
 
 TablebaseFiles in_use = {0, 0, 0};
-int probe_depth;  // of the current search, in half plies
+// The settings of the current search, as it began (the options may change
+// while its threads probe).
+int probe_depth;  // half plies
+bool probe_rule50;
 std::atomic<uint64_t> hits{0};
 
 // The root as the tables ranked it for the current search.
@@ -192,29 +195,50 @@ struct TableCount {
     int dtz[MaxTablePieces + 1];
 };
 
-// Counts the tables of a path by trying every material's names in each of
-// its folders, as the library looks for them: a table counts once, and its
-// DTZ table may lie in any folder.  False (with the reason) for a path the
-// library is not to get: more than MaxPathFolders folders, which it would
-// search for every table, or a folder name longer than PathLimit.
+// The folders of a path that exist, as the library is to get them: joined
+// by the separator, without empty names.  (The library's own splitting
+// reads past the end of a path that ends in a separator.)
 constexpr int MaxPathFolders = 64;
+struct FolderSet {
+    int count;
+    char names[MaxPathFolders][PathLimit];
+    char joined[MaxPathFolders * (PathLimit + 1)];
+};
+FolderSet folder_set;
 
-bool count_tables(const char* path, TableCount* count, const char** refusal) {
-    const MaterialList& list = materials();
-    static char folders[MaxPathFolders][PathLimit];
-    static char file[PathLimit + 32];
-    *count = {};
-    int folder_count = 0, existing = 0;
+// The existing folders of a path into folder_set; false (with the reason)
+// for a path the library is not to get: more than MaxPathFolders folders,
+// which it would search for every table, or a folder name of PathLimit
+// characters or more.
+bool read_folders(const char* path, const char** refusal) {
+    FolderSet& set = folder_set;
+    set.count = 0;
+    set.joined[0] = 0;
+    int given = 0;
     FolderList walk = {path};
     char folder[PathLimit + 1];
     while (next_folder(walk, folder, sizeof folder)) {
-        if (++folder_count > MaxPathFolders) return *refusal = "more than 64 folders", false;
+        if (++given > MaxPathFolders) return *refusal = "more than 64 folders", false;
         if (std::strlen(folder) >= PathLimit) return *refusal = "a folder name of 4096 characters or more", false;
-        if (is_folder(folder)) std::strcpy(folders[existing++], folder);
+        if (!is_folder(folder)) continue;
+        std::strcpy(set.names[set.count++], folder);
+        char* end = set.joined + std::strlen(set.joined);
+        if (set.count > 1) *end++ = PathSeparator;
+        std::strcpy(end, folder);
     }
+    return true;
+}
+
+// Counts the tables in the folders of folder_set by trying every
+// material's names in each, as the library looks for them: a table counts
+// once, and its DTZ table may lie in any folder.
+TableCount count_tables() {
+    const MaterialList& list = materials();
+    static char file[PathLimit + 32];
+    TableCount count = {};
     const auto held = [&](const char* name, const char* suffix) {
-        for (int f = 0; f < existing; f++) {
-            const int length = std::snprintf(file, sizeof file, "%s/%s%s", folders[f], name, suffix);
+        for (int f = 0; f < folder_set.count; f++) {
+            const int length = std::snprintf(file, sizeof file, "%s/%s%s", folder_set.names[f], name, suffix);
             if (length < static_cast<int>(sizeof file) && file_exists(file)) return true;
         }
         return false;
@@ -222,12 +246,12 @@ bool count_tables(const char* path, TableCount* count, const char** refusal) {
     for (int m = 0; m < list.count; m++) {
         for (int order = 0; order < 2; order++) {
             if (!held(list.names[m][order], ".rtbw")) continue;
-            count->wdl[list.pieces[m]]++;
-            if (held(list.names[m][order], ".rtbz")) count->dtz[list.pieces[m]]++;
+            count.wdl[list.pieces[m]]++;
+            if (held(list.names[m][order], ".rtbz")) count.dtz[list.pieces[m]]++;
             break;
         }
     }
-    return true;
+    return count;
 }
 
 TablebaseFiles files_up_to(const TableCount& count, int largest) {
@@ -310,7 +334,7 @@ struct RankedMove {
 int library_rank_root(RankedMove* out, bool* by_dtz) {
     static TbRootMoves ranked;  // large: not on the stack
     const LibraryPosition p = library_position();
-    const bool rule50 = tablebase_settings.rule50;
+    const bool rule50 = probe_rule50;
     *by_dtz =
         tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
                           current_record->fifty, 0, p.ep, p.white_to_move, root_has_repeated(), rule50, &ranked) != 0;
@@ -394,11 +418,11 @@ TablebasePath open_tablebases(const char* path) {
         in_use = {0, 0, 0};
         return result;
     }
-    TableCount count;
-    if (!count_tables(path, &count, &result.refusal)) {
+    if (!read_folders(path, &result.refusal)) {
         result.outcome = TablebasesRefused;
         return result;
     }
+    const TableCount count = count_tables();
     result.found = files_up_to(count, MaxTablePieces);
     if (result.found.wdl == 0) {
         result.outcome = TablebasesNotFound;
@@ -406,7 +430,7 @@ TablebasePath open_tablebases(const char* path) {
     }
     // The library may take fewer pieces than the files hold (at most five
     // in a 32-bit build).
-    const int largest = library_largest(path);
+    const int largest = library_largest(folder_set.joined);
     in_use = largest ? files_up_to(count, largest) : TablebaseFiles{0, 0, 0};
     result.outcome = TablebasesOpened;
     result.found = in_use;
@@ -434,6 +458,7 @@ void start_tablebase_search() {
     const int limit = std::min(tablebase_settings.probe_limit, in_use.largest);
     tablebase_probe_pieces = limit;
     probe_depth = plies(tablebase_settings.probe_depth);
+    probe_rule50 = tablebase_settings.rule50;
     if (limit == 0 || !position_covered(limit)) return;
 
     // The root: the moves of the best rank among those the search may play.
@@ -453,7 +478,7 @@ void start_tablebase_search() {
         if (searchable(ranked[i].move) && ranked[i].rank == best)
             root_ranking.moves[root_ranking.count++] = static_cast<uint16_t>(ranked[i].move);
     root_ranking.ranked = true;
-    root_ranking.score = rank_score(best, tablebase_settings.rule50);
+    root_ranking.score = rank_score(best, probe_rule50);
     // With the distances the ranking alone keeps the result, and the search
     // among the moves that keep it needs no probe (every such move would
     // score alike); without them, a win still wants the probes to find its
@@ -493,7 +518,7 @@ bool tablebase_cuts(int& alpha, int& beta, int depth, int* result) {
     // the rule counts.
     const int ply = stack_index();
     const int stored_depth = std::min(depth + BoundDepthBonus, MaxStoredDepth);
-    const int decisive = tablebase_settings.rule50 ? 2 : 1;
+    const int decisive = probe_rule50 ? 2 : 1;
     if (wdl >= decisive) {
         const int value = TbWinValue - ply;
         if (value < beta) {

@@ -59,6 +59,7 @@ TablebaseFiles tablebases_in_use();
 // found is false where the tables do not cover the position (too many
 // pieces, a castling right, no table).  search_wdl is the verdict of the
 // search's probe, which the library gives only with the counter at 0.
+// While no search runs.
 struct TablebaseVerdict {
     bool found;
     int wdl;

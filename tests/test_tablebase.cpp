@@ -269,10 +269,24 @@ class TablebaseSession : public BothBuilds {
         BothBuilds::SetUp();
         REQUIRE_TABLES();
     }
+    // Standard error into a file of its own, which must stay empty: the
+    // library reports each table it lets go of there unless kept from it.
+    std::string err_path;
     bool start(EngineProcess& e, int threads = 1) {
-        if (!start_quiet(e, binary)) return false;
+        err_path = "/tmp/brisel-tb-err-" + std::to_string(getpid()) + ".txt";
+        if (!start_engine(e, binary, err_path.c_str())) return false;
+        std::string line;
+        if (!read_output_line(e, line, ReplyTimeoutMs) || !read_output_line(e, line, ReplyTimeoutMs)) return false;
         send_line(e, "setoption name Threads value " + std::to_string(threads));
         return true;
+    }
+    void TearDown() override {
+        if (err_path.empty()) return;
+        std::ifstream in(err_path);
+        std::stringstream err;
+        err << in.rdbuf();
+        EXPECT_EQ(err.str(), "") << "standard error";
+        unlink(err_path.c_str());
     }
 };
 
