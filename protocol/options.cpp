@@ -174,8 +174,7 @@ void print_option_lines() {
             case Silent: break;
         }
     }
-    if (!tablebases_in_build())
-        std::printf("info string Syzygy tablebases: not in this build (compiled without the Fathom sources)\n");
+    if (!tablebases_in_build()) std::printf("%s\n", NoTablebasesNote);
 }
 
 // setoption name <name> [value <value>]: the name runs up to the word value,

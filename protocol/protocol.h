@@ -85,6 +85,10 @@ constexpr int FuzzMaxThreads = 4;
 constexpr const char* EngineName = "Brisel 1.0a";
 constexpr const char* EngineAuthor = "Tolvane";
 
+// The line of the reply to uci in a build without the tablebase library.
+constexpr const char* NoTablebasesNote =
+    "info string Syzygy tablebases: not in this build (compiled without the Fathom sources)";
+
 // The options' lines of the reply to uci, and setoption (the text after the word).
 void print_option_lines();
 void setoption_command(const char* args);

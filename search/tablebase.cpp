@@ -87,34 +87,11 @@ int rank_score(int rank, bool rule50) {
     return rank < 0 ? -score : score;
 }
 
-// Since the last capture or pawn move a position has occurred twice (the
-// library ranks the wins of such a root by their distance alone, so that
-// the game makes progress).
-bool root_has_repeated() {
-    const int oldest = std::max(0, history_count - current_record->fifty);
-    for (int i = history_count; i - 4 >= oldest; i--)
-        for (int j = i - 4; j >= oldest; j -= 2)
-            if (KeyHistory[j] == KeyHistory[i]) return true;
-    return false;
-}
-
 bool among_searchmoves(int move) {
     if (search_limits.searchmove_count == 0) return true;
     for (int i = 0; i < search_limits.searchmove_count; i++)
         if (search_limits.searchmoves[i] == move) return true;
     return false;
-}
-
-// The kind of piece a promotion makes, as the library numbers them
-// (1 queen, 2 rook, 3 bishop, 4 knight; 0 for no promotion).
-int promotion_code(int move) {
-    if (!is_promotion(move)) return 0;
-    switch (move & 0xE000) {
-        case MovePromoQueen: return 1;
-        case MovePromoRook: return 2;
-        case MovePromoKnight: return 4;
-        default: return 3;  // a bishop, on either colour
-    }
 }
 
 // --- the tables of a path ----------------------------------------------------
@@ -267,6 +244,29 @@ TablebaseFiles files_up_to(const TableCount& count, int largest) {
 // --- the library ---------------------------------------------------------------
 
 #ifdef BRISEL_TABLEBASES
+
+// Since the last capture or pawn move a position has occurred twice (the
+// library ranks the wins of such a root by their distance alone, so that
+// the game makes progress).
+bool root_has_repeated() {
+    const int oldest = std::max(0, history_count - current_record->fifty);
+    for (int i = history_count; i - 4 >= oldest; i--)
+        for (int j = i - 4; j >= oldest; j -= 2)
+            if (KeyHistory[j] == KeyHistory[i]) return true;
+    return false;
+}
+
+// The kind of piece a promotion makes, as the library numbers them
+// (1 queen, 2 rook, 3 bishop, 4 knight; 0 for no promotion).
+int promotion_code(int move) {
+    if (!is_promotion(move)) return 0;
+    switch (move & 0xE000) {
+        case MovePromoQueen: return 1;
+        case MovePromoRook: return 2;
+        case MovePromoKnight: return 4;
+        default: return 3;  // a bishop, on either colour
+    }
+}
 
 // The position in the library's terms.
 struct LibraryPosition {

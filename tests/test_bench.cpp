@@ -163,6 +163,7 @@ TEST_P(Bench, Input_During_The_Run_Is_Answered_Or_Ignored_Without_Changing_The_C
         if (lines[i] == "readyok") readyok = i;
         if (lines[i] == "uciok") uciok = i;
         if (starts_with(lines[i], "Benchmark:")) summary = i;
+        if (lines[i] == NoTablebasesNote) continue;  // the uci reply of a build without tablebases
         EXPECT_FALSE(starts_with(lines[i], "info") || starts_with(lines[i], "bestmove")) << lines[i];
     }
     EXPECT_LT(readyok, summary) << "isready is answered while the benchmark runs";

@@ -36,12 +36,11 @@ const std::string UciReply =
         "option name Clear Hash type button\n"
         "option name Move Overhead type spin min 0 max 5000 default 0\n"
         "option name UCI_Chess960 type check default false\n") +
-    (tablebases_in_build() ? "option name SyzygyPath type string default <empty>\n"
-                             "option name SyzygyProbeDepth type spin min 1 max 100 default 1\n"
-                             "option name Syzygy50MoveRule type check default true\n"
-                             "option name SyzygyProbeLimit type spin min 0 max 7 default 7\n"
-                           : "info string Syzygy tablebases: not in this build (compiled without the Fathom "
-                             "sources)\n") +
+    (tablebases_in_build() ? std::string("option name SyzygyPath type string default <empty>\n"
+                                         "option name SyzygyProbeDepth type spin min 1 max 100 default 1\n"
+                                         "option name Syzygy50MoveRule type check default true\n"
+                                         "option name SyzygyProbeLimit type spin min 0 max 7 default 7\n")
+                           : std::string(NoTablebasesNote) + "\n") +
     "uciok\n";
 
 // Runs one line in-process exactly as the command loop would.
