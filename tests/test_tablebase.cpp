@@ -271,22 +271,13 @@ class TablebaseSession : public BothBuilds {
     }
     // Standard error into a file of its own, which must stay empty: the
     // library reports each table it lets go of there unless kept from it.
-    std::string err_path;
+    const ErrorFile err{"tables"};
     bool start(EngineProcess& e, int threads = 1) {
-        err_path = "/tmp/brisel-tb-err-" + std::to_string(getpid()) + ".txt";
-        if (!start_engine(e, binary, err_path.c_str())) return false;
+        if (!start_engine(e, binary, err.path.c_str())) return false;
         std::string line;
         if (!read_output_line(e, line, ReplyTimeoutMs) || !read_output_line(e, line, ReplyTimeoutMs)) return false;
         send_line(e, "setoption name Threads value " + std::to_string(threads));
         return true;
-    }
-    void TearDown() override {
-        if (err_path.empty()) return;
-        std::ifstream in(err_path);
-        std::stringstream err;
-        err << in.rdbuf();
-        EXPECT_EQ(err.str(), "") << "standard error";
-        unlink(err_path.c_str());
     }
 };
 
@@ -398,7 +389,7 @@ TEST_P(TablebaseSession, Options_Tbhits_And_Table_Scores_On_The_Score_Lines) {
     s = scores_of(search(e, position_line(KrvkLong) + "go depth 6\n"));
     EXPECT_EQ(s.with_tbhits, 0);
     EXPECT_LT(s.last, TbWinValue - StackSize);
-    EXPECT_EQ(quit_and_wait(e), 0);
+    expect_clean_quit(e, err);
 }
 
 // Every kind of search from table positions with four threads, the path
@@ -447,7 +438,7 @@ TEST_P(TablebaseSession, Every_Kind_Of_Search_Keeps_The_Tables_Result_With_Four_
         }
         if (waits) send_line(e, set + TablesPath);  // the path cleared during the search, opened again
     }
-    EXPECT_EQ(quit_and_wait(e), 0);
+    expect_clean_quit(e, err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TablebaseSession, testing::ValuesIn(builds_under_test()), build_name);
@@ -458,12 +449,9 @@ INSTANTIATE_TEST_SUITE_P(Builds, TablebaseSession, testing::ValuesIn(builds_unde
 TEST(ThreadSanitizer, Four_Threads_Probing_The_Tables_Report_Nothing) {
     REQUIRE_CONFIGURED(BRISEL_TSAN_BINARY[0], "the ThreadSanitizer build (BRISEL_TSAN_BINARY)");
     REQUIRE_TABLES();
-    const std::string err = "/tmp/brisel-tsan-tb-" + std::to_string(getpid()) + ".txt";
-    setenv("TSAN_OPTIONS", "halt_on_error=0 exitcode=66 report_signal_unsafe=0", 1);
+    const ErrorFile err("tsan-tables");
     EngineProcess e;
-    ASSERT_TRUE(start_engine(e, BRISEL_TSAN_BINARY, err.c_str()));
-    std::string line;
-    ASSERT_TRUE(read_output_line(e, line, ReplyTimeoutMs));
+    ASSERT_TRUE(start_under_thread_sanitizer(e, BRISEL_TSAN_BINARY, err));
     const std::string set = "setoption name SyzygyPath value " + TablesPath + "\n";
     const std::string steps[] = {
         "setoption name Threads value 4\n" + set + position_line(TakeTheRook) + "go depth 9\n",
@@ -480,13 +468,6 @@ TEST(ThreadSanitizer, Four_Threads_Probing_The_Tables_Report_Nothing) {
         ASSERT_FALSE(lines.empty());
         EXPECT_TRUE(starts_with(lines.back(), "bestmove")) << joined(lines);
     }
-    send_line(e, "quit");
-    read_all(e, ReplyTimeoutMs);
-    EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
-    std::ifstream in(err);
-    std::stringstream reports;
-    reports << in.rdbuf();
-    EXPECT_EQ(reports.str(), "") << "ThreadSanitizer reported";
-    unlink(err.c_str());
+    expect_clean_quit(e, err);  // no ThreadSanitizer report
 }
 #endif

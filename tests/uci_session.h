@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -142,6 +144,37 @@ inline std::string without_clock_figures(const std::vector<std::string>& lines) 
 inline int quit_and_wait(EngineProcess& e) {
     send_line(e, "quit");
     return wait_exit(e, ReplyTimeoutMs);
+}
+
+// A file of its own for an engine's standard error, named after the test
+// process; take() gives what it holds and removes it.
+struct ErrorFile {
+    std::string path;
+    explicit ErrorFile(const char* tag)
+        : path("/tmp/brisel-" + std::string(tag) + "-" + std::to_string(getpid()) + ".txt") {}
+    std::string take() const {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        unlink(path.c_str());
+        return text.str();
+    }
+};
+
+// The ThreadSanitizer build, its reports into err, past its banner line.
+inline bool start_under_thread_sanitizer(EngineProcess& e, const char* binary, const ErrorFile& err) {
+    setenv("TSAN_OPTIONS", "halt_on_error=0 exitcode=66 report_signal_unsafe=0", 1);
+    if (!start_engine(e, binary, err.path.c_str())) return false;
+    std::string line;
+    return read_output_line(e, line, ReplyTimeoutMs);
+}
+
+// quit: the engine ends with status 0 and has written nothing to err.
+inline void expect_clean_quit(EngineProcess& e, const ErrorFile& err) {
+    send_line(e, "quit");
+    read_all(e, ReplyTimeoutMs);
+    EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
+    EXPECT_EQ(err.take(), "") << "standard error";
 }
 
 inline std::string joined(const std::vector<std::string>& lines) {
