@@ -203,7 +203,6 @@ void read_go(const char* args, SearchLimits& limits, bool& ponder) {
 
 void go_command(const char* args) {
     apply_threads_option();  // a change during the last search
-    apply_syzygy_path();
     SearchLimits limits;
     bool ponder;
     read_go(args, limits, ponder);

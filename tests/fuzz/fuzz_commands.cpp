@@ -56,6 +56,8 @@ void reset_engine() {
     multipv = 1;
     pending_info[0] = 0;
     reset_tablebase_options();
+    drop_deferred_options();
+    debug_mode = false;
 }
 
 char* output;
