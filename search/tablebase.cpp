@@ -20,7 +20,12 @@
 #include "board/board.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
+#include "search/draw.h"
+#include "search/history.h"
+#include "search/node.h"
 #include "search/search.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 #ifdef BRISEL_TABLEBASES
 #include "tbprobe.h"
@@ -87,10 +92,10 @@ int rank_score(int rank, bool rule50) {
     return rank < 0 ? -score : score;
 }
 
-bool among_searchmoves(int move) {
-    if (search_limits.searchmove_count == 0) return true;
-    for (int i = 0; i < search_limits.searchmove_count; i++)
-        if (search_limits.searchmoves[i] == move) return true;
+bool among_searchmoves(const SearchLimits& limits, int move) {
+    if (limits.searchmove_count == 0) return true;
+    for (int i = 0; i < limits.searchmove_count; i++)
+        if (limits.searchmoves[i] == move) return true;
     return false;
 }
 
@@ -451,7 +456,7 @@ TablebaseVerdict probe_tablebases() {
     return v;
 }
 
-void start_tablebase_search() {
+void start_tablebase_search(const SearchLimits& limits) {
     hits.store(0, std::memory_order_relaxed);
     root_ranking.ranked = false;
     root_ranking.count = 0;
@@ -466,10 +471,11 @@ void start_tablebase_search() {
     bool by_dtz = false;
     const int n = library_rank_root(ranked, &by_dtz);
     hits.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
-    root_generated.end = side_in_check()
-                             ? gen_evasions(root_generated.list)
-                             : gen_quiets(gen_captures(Board.bb[current_record->turn ^ 1], root_generated.list));
-    const auto searchable = [](int move) { return among_searchmoves(move) && root_generates(move); };
+    root_generated.end =
+        side_in_check()
+            ? gen_evasions(root_generated.list)
+            : gen_quiets(gen_captures(Board.bb[current_record->turn ^ 1], root_generated.list), QuietHistory);
+    const auto searchable = [&](int move) { return among_searchmoves(limits, move) && root_generates(move); };
     int best = -WinRank - 1;
     for (int i = 0; i < n; i++)
         if (searchable(ranked[i].move)) best = std::max(best, ranked[i].rank);

@@ -1,56 +1,22 @@
-// Syzygy endgame tablebases (search/tablebase.cpp, over the Fathom probing
-// library): the tables of a path, the ranking of the root moves by the
-// tables' distance to a zeroing move, and the win/draw/loss probes of the
-// search.  Tables are opened, the settings changed and the root ranked only
-// while no search runs; the probes of the search are safe from every thread.
-// In a build without the library every call finds no table.
+// Syzygy endgame tablebases inside the search (search/tablebase.cpp; what
+// the protocol uses is in search/search.h): the ranking of the root moves by
+// the tables' distance to a zeroing move, the win/draw/loss probe of the
+// search nodes, the scores of the tables' verdicts and the count of probes.
+// The root is ranked only while no search runs; the probes of the search
+// are safe from every thread.
 #pragma once
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "search/search.h"
+#include "search/types.h"
 
 // The score of a win the tables know: above every evaluation, below every
 // mate.  A win found at ply p scores TbWinValue - p (a loss the negative),
 // so that the nearer one is preferred; at the root it is TbWinValue.
 constexpr int TbWinValue = 20000;
 static_assert(TbWinValue + StackSize < MateScore - StackSize, "table wins lie below the mate scores");
-
-// What the options set (protocol/options.cpp), read by the next search.
-struct TablebaseSettings {
-    int probe_depth;  // plies: the search probes nodes of at least this depth
-    int probe_limit;  // pieces: positions with more are not probed
-    bool rule50;      // a win or loss beyond the fifty-move rule counts as a draw
-};
-constexpr int DefaultProbeDepth = 1;
-constexpr int MaxProbeDepth = 100;
-constexpr int DefaultProbeLimit = 7;
-constexpr int MaxProbeLimit = 7;
-extern TablebaseSettings tablebase_settings;
-
-// True when the build holds the probing library.
-bool tablebases_in_build();
-
-// What a path holds: the WDL tables found (each with or without its DTZ
-// table) and the greatest piece count among them.
-struct TablebaseFiles {
-    int wdl;
-    int dtz;
-    int largest;
-};
-// Opens the tables of a list of folders (separated by ':', on Windows by
-// ';'); "" or "<empty>" closes them.  A path without a table, or one refused
-// (more than 64 folders, a folder name of 4096 characters or more), leaves
-// the tables in use as they are.  Any number of times, while no search runs.
-enum TablebaseOutcome : int { TablebasesOpened, TablebasesClosed, TablebasesNotFound, TablebasesRefused };
-struct TablebasePath {
-    TablebaseOutcome outcome;
-    TablebaseFiles found;  // opened: the tables now in use
-    const char* refusal;   // refused: why
-};
-TablebasePath open_tablebases(const char* path);
-// The tables in use (0 tables, largest 0 without).
-TablebaseFiles tablebases_in_use();
 
 // The tables' verdict on the current position: wdl from the side to move's
 // view, -2 loss, -1 loss saved by the fifty-move rule, 0 draw, 1 win spoilt
@@ -69,10 +35,10 @@ struct TablebaseVerdict {
 };
 TablebaseVerdict probe_tablebases();
 
-// A search begins (iterate): the root moves are ranked when the tables
-// cover the root, and the search's probes are set up.  bench searches with
-// no probe at all (end_tablebase_probes).
-void start_tablebase_search();
+// A search begins: the root moves are ranked when the tables cover the
+// root, and the search's probes are set up.  The benchmark searches with no
+// probe at all (end_tablebase_probes).
+void start_tablebase_search(const SearchLimits& limits);
 void end_tablebase_probes();
 // The root moves the search may play: those that keep the tables' best
 // result (every move when the root is not ranked).
