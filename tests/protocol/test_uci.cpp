@@ -26,7 +26,9 @@ namespace {
 
 const std::string Banner = "Brisel 1.0a\n\n";
 
-// The reply to uci, with the greatest Hash of the build's word size.
+// The reply to uci, with the greatest Hash of the build's word size; the
+// tablebase options where the build has the probing library, else a line
+// that says it has none.
 std::string uci_reply(int max_hash_mb = MaxHashMB) {
     return "id name Brisel 1.0a\n"
            "id author Tolvane\n"
@@ -38,7 +40,12 @@ std::string uci_reply(int max_hash_mb = MaxHashMB) {
            "option name Threads type spin default 1 min 1 max 256\n"
            "option name Clear Hash type button\n"
            "option name Move Overhead type spin min 0 max 5000 default 0\n"
-           "option name UCI_Chess960 type check default false\n"
+           "option name UCI_Chess960 type check default false\n" +
+           (tablebases_in_build() ? std::string("option name SyzygyPath type string default <empty>\n"
+                                                "option name SyzygyProbeDepth type spin min 1 max 100 default 1\n"
+                                                "option name Syzygy50MoveRule type check default true\n"
+                                                "option name SyzygyProbeLimit type spin min 0 max 7 default 7\n")
+                                  : std::string(NoTablebasesNote) + "\n") +
            "uciok\n";
 }
 
