@@ -198,6 +198,7 @@ void read_go(const char* args, SearchLimits& limits, bool& ponder) {
     }
     limits.infinite = given.infinite;
     limits.multipv = multipv;
+    limit_strength(limits, playing_strength());
     ponder = given.ponder;
 }
 

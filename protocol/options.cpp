@@ -13,6 +13,9 @@ int ponder_option;
 int multipv = 1;
 int move_overhead;
 int threads_option = 1;
+int skill_level_option = FullSkillLevel;
+int limit_strength_option;
+int uci_elo_option = MinLimitedElo;
 
 namespace {
 
@@ -36,10 +39,13 @@ const Option Options[] = {
     {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false},
     {"Ponder", Check, 0, 1, 0, false},
     {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false},
+    {"Skill Level", Spin, MinSkillLevel, FullSkillLevel, FullSkillLevel, true},
     {"Threads", Spin, 1, MaxThreads, 1, true},
     {"Clear Hash", Button, 0, 0, 0, false},
     {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false},
     {"UCI_Chess960", Check, 0, 1, 0, false},
+    {"UCI_LimitStrength", Check, 0, 1, 0, false},
+    {"UCI_Elo", Spin, MinLimitedElo, MaxLimitedElo, MinLimitedElo, true},
     {"UCI_AnalyseMode", Silent, 0, 0, 0, false},
     {"UCI_ShowCurrLine", Silent, 0, 0, 0, false},
 };
@@ -67,6 +73,10 @@ void set_spin(const Option& o, int value) {
     } else if (!std::strcmp(o.name, "Threads")) {
         threads_option = value;  // during a search: from the next go on
         if (!engine_busy()) apply_threads_option();
+    } else if (!std::strcmp(o.name, "Skill Level")) {
+        skill_level_option = value;  // during a search: from the next go on
+    } else if (!std::strcmp(o.name, "UCI_Elo")) {
+        uci_elo_option = value;
     }
 }
 
@@ -75,6 +85,8 @@ void set_check(const Option& o, bool value) {
         ponder_option = value ? 1 : 0;
     } else if (!std::strcmp(o.name, "UCI_Chess960")) {
         if (!engine_busy()) set_chess960(value);  // the running search keeps its notation
+    } else if (!std::strcmp(o.name, "UCI_LimitStrength")) {
+        limit_strength_option = value ? 1 : 0;
     }
 }
 
@@ -90,6 +102,10 @@ void apply_threads_option() {
         std::fflush(stdout);
         threads_option = search_threads();
     }
+}
+
+StrengthLimit playing_strength() {
+    return limit_strength_option ? elo_strength(uci_elo_option) : skill_level_strength(skill_level_option);
 }
 
 void print_option_lines() {

@@ -62,6 +62,9 @@ void poll_search(int in_search) {
     // While pondering a bestmove would be out of turn: the node limit applies
     // from ponderhit on.
     if (search_limits.nodes != 0 && total_nodes() >= search_limits.nodes && !search_pondering) abandon_search();
+    // A weakened level's budget applies while pondering too: the search then
+    // waits for ponderhit with its move.
+    if (strength_nodes_spent()) abandon_search();
 
     // The time: the hard budget always, the others between iterations (a
     // fixed move time is used in full).
@@ -83,7 +86,9 @@ void forget_previous_search() {
 }
 
 bool previous_search_may_answer() {
-    return last_depth < NoLastDepth && !search_limits.fixed_time && search_limits.searchmove_count == 0;
+    // A weakened level always searches for its own choice.
+    return last_depth < NoLastDepth && !search_limits.fixed_time && search_limits.searchmove_count == 0 &&
+           search_limits.strength.elo == 0;
 }
 
 // The previous search reached last_depth in iteration_time.  Its exact score

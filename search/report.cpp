@@ -149,6 +149,7 @@ void show_multipv_block() {
 }
 
 void report_best_move() {
+    choose_played_move();                     // a weakened level's choice among its lines
     const uint64_t searched = total_nodes();  // the moves made for the lines below are not counted
     current_record = PositionStack;
     int ponder = 0;

@@ -296,6 +296,7 @@ static void deepen(int helper) {
         if (multipv) {
             v = search_multipv(i);
             show_multipv_block();
+            keep_candidates(reported_depth(i));
         } else if (reported_depth(i) < AspirationMinPlies) {
             v = search_root(-MateValue, MateValue, i);
             root->score = static_cast<int16_t>(v);
@@ -384,7 +385,8 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     mate_proven = false;
     hash_date++;
     poll_nodes = 0;
-    poll_interval = limits.nodes ? NodeLimitPollInterval : PollInterval;
+    poll_interval = limits.nodes || limits.strength.nodes ? NodeLimitPollInterval : PollInterval;
+    forget_candidates();
     node_count = 0;
 
     if (current_record != PositionStack) PositionStack[0] = *current_record;

@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "search/skill.h"
 
 // ---------------------------------------------------------------------------
 // Search conventions
@@ -570,6 +571,7 @@ struct SearchLimits {
     int mate;                             // the search ends on a mate in this many moves or fewer; 0 = none
     bool infinite;                        // analysis: the report waits for stop, and no time test applies
     int multipv;                          // principal variations to report
+    StrengthLimit strength;               // a weakened level (search/skill.h); elo 0: full strength
     int searchmove_count;                 // 0: every root move
     uint16_t searchmoves[LegalListSize];  // else the root moves to search
 };
@@ -668,8 +670,8 @@ int search_elapsed_ms();
 // true when the move should be played at once.
 bool ponderhit_ends_search();
 // The answer the previous search may already have given (root.cpp looks it
-// up in PVHash): not after a search with a fixed move time or searchmoves,
-// and only in the time test of previous_search_answers.
+// up in PVHash): not for a search with a fixed move time, searchmoves or a
+// weakened level, and only in the time test of previous_search_answers.
 // forget_previous_search: there is no previous search to build on.
 constexpr int NoLastDepth = 128;  // last_depth with no previous search
 constexpr int PreviousAnswerDepthLag = 4 * OnePly;

@@ -4,6 +4,7 @@
 // king taking its own rook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -313,7 +314,7 @@ TEST_P(Chess960Session, Option_Castling_Both_Ways_And_Search_In_King_Takes_Rook_
     send_line(e, "uci");
     const std::vector<std::string> reply = read_until(e, "uciok", ReplyTimeoutMs);
     ASSERT_EQ(reply.back(), "uciok");
-    EXPECT_EQ(reply[reply.size() - 2], "option name UCI_Chess960 type check default false");
+    EXPECT_NE(std::find(reply.begin(), reply.end(), "option name UCI_Chess960 type check default false"), reply.end());
     send_line(e, "setoption name UCI_Chess960 value true");
 
     // Black castles king side with its king staying on g8 (g8h8), White
