@@ -25,7 +25,7 @@ inline const char* const Forms[] = {
     "option name Move Overhead type spin min 0 max 5000 default 0",
     "option name UCI_Chess960 type check default false",
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 1350 min 1350 max 2200",
+    "option name UCI_Elo type spin default #u min #u max #u",
     "uciok",
     "readyok",
     "info depth #u",

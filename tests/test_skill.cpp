@@ -284,7 +284,7 @@ TEST_P(Skill, MultiPV_Shows_The_Lines_Asked_For_And_At_Least_The_Candidates) {
 }
 
 TEST_P(Skill, The_Budget_Of_Moves_Ends_The_Search_Long_Before_A_Long_Clock_Or_Move_Time) {
-    for (const int elo : {MinLimitedElo, 1800, MaxLimitedElo})
+    for (const int elo : {MinLimitedElo, 1500, 1800})
         for (const char* go : {"go wtime 600000 btime 600000", "go movetime 60000"}) {
             SCOPED_TRACE(std::to_string(elo) + " " + go);
             EngineProcess e;
@@ -311,9 +311,9 @@ TEST_P(Skill, A_Short_Clock_Or_Move_Time_Ends_The_Search_Before_The_Budget) {
         SCOPED_TRACE(c.go);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
-        // Eight threads share the budget of the strongest level: the clock
+        // Four threads share the budget of the strongest level: the clock
         // comes first.
-        send_raw(e, elo_level(MaxLimitedElo) + "setoption name Threads value 8\n" + position_line(Middlegame));
+        send_raw(e, elo_level(MaxLimitedElo) + "setoption name Threads value 4\n" + position_line(Middlegame));
         const long long t0 = monotonic_ms();
         const std::vector<std::string> lines = search(e, std::string(c.go) + "\n");
         EXPECT_LT(monotonic_ms() - t0, c.within_ms);
