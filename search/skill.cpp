@@ -26,6 +26,10 @@ static_assert(Scale[0].elo == MinLimitedElo && Scale[ScalePoints - 1].elo == Max
 
 // Every weakened level chooses among this many lines.
 constexpr int CandidateLines = 4;
+// Under a clock a weakened level plans with this share of the budgets: its
+// lines cost more time a depth than a single line, and it must answer no
+// slower than the full engine.
+constexpr int ClockShareDivisor = 2;
 // The candidates' scores are weighed in these steps of a centipawn, so that
 // the draw can move a candidate by part of the margin.
 constexpr int DrawSteps = 1024;
@@ -75,7 +79,12 @@ StrengthLimit skill_level_strength(int level) {
 
 void limit_strength(SearchLimits& limits, const StrengthLimit& strength) {
     limits.strength = strength;
-    if (strength.elo) limits.multipv = std::max(limits.multipv, strength.lines);
+    if (!strength.elo) return;
+    limits.multipv = std::max(limits.multipv, strength.lines);
+    if (limits.clock) {
+        limits.soft_limit /= ClockShareDivisor;
+        limits.hard_limit /= ClockShareDivisor;
+    }
 }
 
 void forget_candidates() { candidate_count = 0; }

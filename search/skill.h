@@ -30,8 +30,9 @@ constexpr int MaxLimitedElo = 2100;
 StrengthLimit skill_level_strength(int level);
 StrengthLimit elo_strength(int elo);
 
-// The search for a go command (search_limits): the level, and the lines it
-// must search to have its candidates (at least the MultiPV shown).
+// The search for a go command (search_limits): the level, the lines it must
+// search to have its candidates (at least the MultiPV shown), and under a
+// clock its share of the time budgets.
 struct SearchLimits;
 void limit_strength(SearchLimits& limits, const StrengthLimit& strength);
 
