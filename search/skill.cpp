@@ -18,7 +18,7 @@ struct ScalePoint {
     int margin;
 };
 constexpr ScalePoint Scale[] = {
-    {1350, 1000, 230}, {1400, 2500, 180}, {1600, 16000, 90}, {1800, 90000, 48}, {2000, 1000000, 14}, {2100, 5000000, 7},
+    {1350, 1000, 230}, {1400, 2500, 180}, {1600, 16000, 90}, {1800, 70000, 52}, {2000, 1000000, 14},
 };
 constexpr int ScalePoints = sizeof Scale / sizeof Scale[0];
 static_assert(Scale[0].elo == MinLimitedElo && Scale[ScalePoints - 1].elo == MaxLimitedElo,

@@ -23,7 +23,7 @@ constexpr int MinSkillLevel = 0;
 constexpr int FullSkillLevel = 20;
 // UCI_Elo: the weakened levels from the weakest to the strongest.
 constexpr int MinLimitedElo = 1350;
-constexpr int MaxLimitedElo = 2100;
+constexpr int MaxLimitedElo = 2000;
 
 // The level of a Skill Level (0 to 20) and of a UCI_Elo (MinLimitedElo to
 // MaxLimitedElo); values out of range are brought into it.

@@ -34,7 +34,7 @@ const std::string UciReply =
     "option name Move Overhead type spin min 0 max 5000 default 0\n"
     "option name UCI_Chess960 type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 1350 min 1350 max 2100\n"
+    "option name UCI_Elo type spin default 1350 min 1350 max 2000\n"
     "uciok\n";
 
 // Runs one line in-process exactly as the command loop would.
