@@ -11,7 +11,7 @@ namespace {
 
 // The scale: a weakened level between two of these points searches with a
 // budget and plays within a margin interpolated between theirs.  The points
-// were set by games at 10 s + 0.1 s (README, "Playing strength").
+// were set by games at 10 s + 0.1 s (tests/games/STRENGTH.md).
 struct ScalePoint {
     int elo;
     uint32_t nodes;
