@@ -77,10 +77,14 @@ StrengthLimit skill_level_strength(int level) {
                         ((MaxLimitedElo - MinLimitedElo) * (level - MinSkillLevel) + steps / 2) / steps);
 }
 
+int lines_of_level(const StrengthLimit& strength, int multipv) {
+    return strength.elo ? std::max(multipv, strength.lines) : multipv;
+}
+
 void limit_strength(SearchLimits& limits, const StrengthLimit& strength) {
     limits.strength = strength;
     if (!strength.elo) return;
-    limits.multipv = std::max(limits.multipv, strength.lines);
+    limits.multipv = lines_of_level(strength, limits.multipv);
     if (limits.clock) {
         limits.soft_limit /= ClockShareDivisor;
         limits.hard_limit /= ClockShareDivisor;

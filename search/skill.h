@@ -35,6 +35,8 @@ StrengthLimit elo_strength(int elo);
 // clock its share of the time budgets.
 struct SearchLimits;
 void limit_strength(SearchLimits& limits, const StrengthLimit& strength);
+// The lines a search at the level searches when MultiPV asks for multipv.
+int lines_of_level(const StrengthLimit& strength, int multipv);
 
 // The running search's side of a weakened level.
 // A search starts: no candidates yet.

@@ -6,6 +6,7 @@
 // level, and the defaults searching as the engine always has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -281,6 +282,29 @@ TEST_P(Skill, MultiPV_Shows_The_Lines_Asked_For_And_At_Least_The_Candidates) {
         EXPECT_EQ(shown_line_count(lines), std::max(lines_asked, elo_strength(MinLimitedElo).lines)) << joined(lines);
         EXPECT_EQ(quit_and_wait(e), 0);
     }
+}
+
+TEST_P(Skill, MultiPV_Lowered_During_An_Analysis_Keeps_The_Candidates) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    send_raw(e, elo_level(MaxLimitedElo) + position_line(Middlegame) + "go infinite\n");
+    std::vector<std::string> lines = read_until(e, "info depth 3", ReplyTimeoutMs);
+    ASSERT_EQ(lines.back(), "info depth 3") << joined(lines);
+    send_line(e, "setoption name MultiPV value 1");
+    // The iterations after the change still search four lines.
+    std::vector<std::string> after = read_until(e, "info depth 8", ReplyTimeoutMs);
+    ASSERT_EQ(after.back(), "info depth 8") << joined(after);
+    const std::vector<std::string> report = search(e, "stop\n");
+    after.insert(after.end(), report.begin(), report.end());
+    EXPECT_FALSE(std::any_of(after.begin(), after.end(), [](const std::string& l) {
+        return std::regex_match(l, pv_line());
+    })) << joined(after);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const std::string& l) {
+        return starts_with(l, "info multipv 4 depth 7 ");
+    })) << joined(after);
+    lines.insert(lines.end(), after.begin(), after.end());
+    check_report(lines, Middlegame);
+    EXPECT_EQ(quit_and_wait(e), 0);
 }
 
 TEST_P(Skill, The_Budget_Of_Moves_Ends_The_Search_Long_Before_A_Long_Clock_Or_Move_Time) {
