@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/eval.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
 int ponder_option;
-int multipv = 1;
+int multipv_option = 1;
 int move_overhead;
 int threads_option = 1;
 int skill_level_option = FullSkillLevel;
@@ -92,7 +91,7 @@ void set_spin(const Option& o, int value) {
         deferred.hash_mb = value;
         defer(o.name);
     } else if (!std::strcmp(o.name, "MultiPV")) {
-        multipv = value;
+        multipv_option = value;
         // An analysis or a ponder search shows the new count from its next
         // iteration on; a search with an end of its own keeps its count.
         if (searching && search_waits_for_interface())
@@ -199,7 +198,7 @@ void setoption_command(const char* args) {
         }
         if (name_length + t.length + 2 >= static_cast<int>(sizeof name)) continue;  // no option name is that long
         if (name_length) name[name_length++] = ' ';
-        std::memcpy(name + name_length, t.text, t.length);
+        std::memcpy(name + name_length, t.text, static_cast<size_t>(t.length));
         name_length += t.length;
     }
     name[name_length] = 0;

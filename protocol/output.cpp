@@ -17,12 +17,8 @@ namespace {
 
 // "cp N" or "mate N" for a score; a mate is counted in moves.
 const char* score_kind(int s, int* number) {
-    if (s > MateScore) {
-        *number = mate_moves(s);
-        return "mate ";
-    }
-    if (s < -MateScore) {
-        *number = -mate_moves(-s);
+    if (score_is_mate(s)) {
+        *number = score_mate_moves(s);
         return "mate ";
     }
     *number = s;

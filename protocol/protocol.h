@@ -17,7 +17,7 @@ constexpr int InputLineSize = 65536;  // a line of up to 65535 characters
 
 extern char input_line[InputLineSize];
 extern int ponder_option;
-extern int multipv;
+extern int multipv_option;  // lines shown (the limits' multipv of the next go)
 extern int move_overhead;   // ms taken off the clock of every move
 extern int threads_option;  // search threads asked for
 // The level asked for: UCI_Elo when UCI_LimitStrength is on, else Skill Level.

@@ -5,7 +5,11 @@
 #include <algorithm>
 
 #include "board/board.h"
+#include "search/control.h"
+#include "search/root.h"
 #include "search/search.h"
+#include "search/threads.h"
+#include "search/types.h"
 
 namespace {
 
@@ -94,10 +98,10 @@ void limit_strength(SearchLimits& limits, const StrengthLimit& strength) {
 void forget_candidates() { candidate_count = 0; }
 
 void keep_candidates(int depth) {
-    const StrengthLimit& s = search_limits.strength;
+    const StrengthLimit& s = control.limits->strength;
     if (!s.elo) return;
     int n = 0;
-    for (; n < s.lines && n < search_limits.multipv && MultiPVList[n]; n++)
+    for (; n < s.lines && n < root.lines && MultiPVList[n]; n++)
         candidates[n] = {entry_move(MultiPVList[n]), static_cast<int16_t>(MultiPVList[n] >> 16)};
     candidate_count = n;
     candidate_depth = depth;
@@ -106,12 +110,12 @@ void keep_candidates(int depth) {
 bool strength_nodes_spent() {
     // Not before the first iteration is complete: every level has its
     // candidates to choose from.
-    const uint64_t budget = search_limits.strength.nodes;
+    const uint64_t budget = control.limits->strength.nodes;
     return budget != 0 && candidate_count > 0 && total_nodes() >= budget;
 }
 
 void choose_played_move() {
-    const StrengthLimit& s = search_limits.strength;
+    const StrengthLimit& s = control.limits->strength;
     if (!s.elo || candidate_count == 0) return;
     // Each candidate gains a share of the margin by the draw; the greatest
     // sum is played.  A mate in hand is always played.
@@ -128,6 +132,6 @@ void choose_played_move() {
             chosen_value = value;
         }
     }
-    best_move = candidates[chosen].move;
-    note_best_move(best_move, candidate_depth, candidates[chosen].score, BoundExact);
+    root.best_move = candidates[chosen].move;
+    note_best_move(root.best_move, candidate_depth, candidates[chosen].score, BoundExact);
 }

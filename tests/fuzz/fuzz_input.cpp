@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 int stdin_is_console;
 jmp_buf fuzz_exit_jump;

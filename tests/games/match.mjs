@@ -5,7 +5,7 @@
 // runs out, and a hang, a crash, a malformed bestmove line or output on
 // standard error is a fault (other lines that UCI does not know are passed
 // over).  For this project's engine (its "id name" begins with Brisel)
-// besides: every line has one of the forms of tests/output_forms.h, the last
+// besides: every line has one of the forms of tests/support/output_forms.h, the last
 // line with a score before each best move begins with that move, and no
 // principal variation goes on past a move that ends the game by mate,
 // stalemate, the fifty-move rule or a threefold repetition.  Games end by the
@@ -141,9 +141,9 @@ function parseArgs(argv) {
 
 // --- this project's engine's output forms -------------------------------------
 
-// The forms of tests/output_forms.h, as the engine's lines must show them.
+// The forms of tests/support/output_forms.h, as the engine's lines must show them.
 function sessionForms() {
-  return formsFromHeader(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'output_forms.h'), 'latin1'));
+  return formsFromHeader(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'support', 'output_forms.h'), 'latin1'));
 }
 
 let Forms = null;
