@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -121,4 +122,9 @@ void join_thread(ThreadHandle handle) {
     pthread_t thread;
     std::memcpy(&thread, &handle, sizeof thread);
     pthread_join(thread, nullptr);
+}
+
+bool is_folder(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -15,38 +15,45 @@ int threads_option = 1;
 int skill_level_option = FullSkillLevel;
 int limit_strength_option;
 int uci_elo_option = MinLimitedElo;
+char syzygy_path[InputLineSize] = "<empty>";
 
 namespace {
 
-enum OptionKind { Spin, Check, Button, Silent };
+enum OptionKind { Spin, Check, Button, String, Silent };
 
 struct Option {
     const char* name;
     OptionKind kind;
     int min, max, initial;  // spin: range and default; check: default 0 or 1
     bool default_first;     // a spin line that names its default before its range
+    bool tablebases;        // offered only where the build reads tablebases
 };
 
 constexpr int MinMultiPV = 1;
 constexpr int MaxMultiPV = 64;
 constexpr int MaxMoveOverhead = 5000;
+constexpr const char* EmptyPath = "<empty>";
 
 // In the order of the reply to uci.  Options of the kind Silent are accepted
 // without a line of their own (interfaces send them whether or not an engine
 // offers them).
 const Option Options[] = {
-    {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false},
-    {"Ponder", Check, 0, 1, 0, false},
-    {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false},
-    {"Skill Level", Spin, MinSkillLevel, FullSkillLevel, FullSkillLevel, true},
-    {"Threads", Spin, 1, MaxThreads, 1, true},
-    {"Clear Hash", Button, 0, 0, 0, false},
-    {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false},
-    {"UCI_Chess960", Check, 0, 1, 0, false},
-    {"UCI_LimitStrength", Check, 0, 1, 0, false},
-    {"UCI_Elo", Spin, MinLimitedElo, MaxLimitedElo, MinLimitedElo, true},
-    {"UCI_AnalyseMode", Silent, 0, 0, 0, false},
-    {"UCI_ShowCurrLine", Silent, 0, 0, 0, false},
+    {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false, false},
+    {"Ponder", Check, 0, 1, 0, false, false},
+    {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false, false},
+    {"Skill Level", Spin, MinSkillLevel, FullSkillLevel, FullSkillLevel, true, false},
+    {"Threads", Spin, 1, MaxThreads, 1, true, false},
+    {"Clear Hash", Button, 0, 0, 0, false, false},
+    {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false, false},
+    {"UCI_Chess960", Check, 0, 1, 0, false, false},
+    {"UCI_LimitStrength", Check, 0, 1, 0, false, false},
+    {"UCI_Elo", Spin, MinLimitedElo, MaxLimitedElo, MinLimitedElo, true, false},
+    {"SyzygyPath", String, 0, 0, 0, false, true},
+    {"SyzygyProbeDepth", Spin, 1, MaxProbeDepth, DefaultProbeDepth, false, true},
+    {"Syzygy50MoveRule", Check, 0, 1, 1, false, true},
+    {"SyzygyProbeLimit", Spin, 0, MaxProbeLimit, DefaultProbeLimit, false, true},
+    {"UCI_AnalyseMode", Silent, 0, 0, 0, false, false},
+    {"UCI_ShowCurrLine", Silent, 0, 0, 0, false, false},
 };
 
 void print_refusal(const char* what, const char* name, const char* value) {
@@ -58,12 +65,13 @@ void print_refusal(const char* what, const char* name, const char* value) {
 // from: the options that change them wait for its end (the last value set
 // of each), and say so.
 struct Deferred {
-    int hash_mb;      // 0: none
-    bool clear_hash;  // Clear Hash
-    int chess960;     // -1: none, else the mode
-    bool threads;     // a new Threads value
+    int hash_mb;       // 0: none
+    bool clear_hash;   // Clear Hash
+    int chess960;      // -1: none, else the mode
+    bool threads;      // a new Threads value
+    bool syzygy_path;  // a new SyzygyPath
 };
-Deferred deferred = {0, false, -1, false};
+Deferred deferred = {0, false, -1, false, false};
 
 void defer(const char* name) {
     std::printf("info string option %s applies when the %s ends\n", name, searching ? "search" : "benchmark");
@@ -112,6 +120,12 @@ void set_spin(const Option& o, int value) {
         skill_level_option = value;  // during a search: from the next go on
     } else if (!std::strcmp(o.name, "UCI_Elo")) {
         uci_elo_option = value;
+    } else if (!std::strcmp(o.name, "SyzygyProbeDepth")) {
+        tablebase_settings.probe_depth = value;  // read as the next search begins
+        if (engine_busy()) defer(o.name);
+    } else if (!std::strcmp(o.name, "SyzygyProbeLimit")) {
+        tablebase_settings.probe_limit = value;
+        if (engine_busy()) defer(o.name);
     }
 }
 
@@ -127,7 +141,24 @@ void set_check(const Option& o, bool value) {
         defer(o.name);
     } else if (!std::strcmp(o.name, "UCI_LimitStrength")) {
         limit_strength_option = value ? 1 : 0;
+    } else if (!std::strcmp(o.name, "Syzygy50MoveRule")) {
+        tablebase_settings.rule50 = value;  // read as the next search begins
+        if (engine_busy()) defer(o.name);
     }
+}
+
+// SyzygyPath: the tables are opened at once, or once the running search (or
+// the benchmark) has ended: its threads may be probing.
+void set_string(const Option& o, const char* value) {
+    if (std::strcmp(o.name, "SyzygyPath")) return;
+    // (No value is longer than the input line it comes in.)
+    std::strcpy(syzygy_path, *value ? value : EmptyPath);
+    if (!engine_busy()) {
+        apply_syzygy_path();
+        return;
+    }
+    deferred.syzygy_path = true;
+    defer(o.name);
 }
 
 }  // namespace
@@ -139,9 +170,10 @@ void apply_deferred_options() {
     if (d.clear_hash) clear_search_tables();
     if (d.chess960 >= 0) set_chess960(d.chess960 != 0);
     if (d.threads) apply_threads_option();
+    if (d.syzygy_path) apply_syzygy_path();
 }
 
-void drop_deferred_options() { deferred = {0, false, -1, false}; }
+void drop_deferred_options() { deferred = {0, false, -1, false, false}; }
 
 void apply_threads_option() {
 #ifdef BRISEL_FUZZ
@@ -159,8 +191,45 @@ StrengthLimit playing_strength() {
     return limit_strength_option ? elo_strength(uci_elo_option) : skill_level_strength(skill_level_option);
 }
 
+void reset_tablebase_options() {
+    tablebase_settings = {DefaultProbeDepth, DefaultProbeLimit, true};
+    std::strcpy(syzygy_path, EmptyPath);
+    open_tablebases(EmptyPath);
+}
+
+void apply_syzygy_path() {
+    char shown[256];
+    Token path_token = {syzygy_path, static_cast<int>(std::strlen(syzygy_path))};
+    printable_copy(path_token, shown, sizeof shown);
+    const TablebasePath opened = open_tablebases(syzygy_path);
+    const TablebaseFiles kept = tablebases_in_use();
+    switch (opened.outcome) {
+        case TablebasesOpened:
+            if (opened.found.wdl)
+                std::printf("info string Syzygy tablebases: %d tables of up to %d pieces, %d with DTZ\n",
+                            opened.found.wdl, opened.found.largest, opened.found.dtz);
+            else
+                std::printf("info string Syzygy tablebases: none of the tables in %s could be opened\n", shown);
+            break;
+        case TablebasesClosed: std::printf("info string Syzygy tablebases: none in use\n"); break;
+        case TablebasesNotFound:
+        case TablebasesRefused:
+            if (opened.outcome == TablebasesRefused)
+                std::printf("info string Syzygy tablebases: %s in %s", opened.refusal, shown);
+            else
+                std::printf("info string Syzygy tablebases: no table in %s", shown);
+            if (kept.wdl)
+                std::printf(", the %d tables of up to %d pieces stay in use\n", kept.wdl, kept.largest);
+            else
+                std::printf(", none in use\n");
+            break;
+    }
+    std::fflush(stdout);
+}
+
 void print_option_lines() {
     for (const Option& o : Options) {
+        if (o.tablebases && !tablebases_in_build()) continue;
         switch (o.kind) {
             case Spin:
                 if (o.default_first)
@@ -172,9 +241,11 @@ void print_option_lines() {
                 std::printf("option name %s type check default %s\n", o.name, o.initial ? "true" : "false");
                 break;
             case Button: std::printf("option name %s type button\n", o.name); break;
+            case String: std::printf("option name %s type string default %s\n", o.name, EmptyPath); break;
             case Silent: break;
         }
     }
+    if (!tablebases_in_build()) std::printf("%s\n", NoTablebasesNote);
 }
 
 // setoption name <name> [value <value>]: the name runs up to the word value,
@@ -207,7 +278,7 @@ void setoption_command(const char* args) {
     Token value_token = {value, static_cast<int>(std::strlen(value))};
     printable_copy(value_token, shown_value, sizeof shown_value);
     for (const Option& o : Options) {
-        if (!words_equal_nocase(name, o.name)) continue;
+        if (!words_equal_nocase(name, o.name) || (o.tablebases && !tablebases_in_build())) continue;
         switch (o.kind) {
             case Spin: {
                 int64_t v;
@@ -235,6 +306,7 @@ void setoption_command(const char* args) {
                 }
                 return;
             case Button: clear_hash_button(o); return;
+            case String: set_string(o, value); return;
             case Silent: return;
         }
     }

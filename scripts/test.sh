@@ -37,7 +37,7 @@ root=$PWD
 configure() {  # configure DIR OPTIONS...
   local dir=$1
   shift
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DBRISEL_FATHOM_SOURCE="$root/build/deps/fathom" "$@" >/dev/null
 }
 
 configure build/m32 -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \

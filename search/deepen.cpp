@@ -1,6 +1,7 @@
 // Iterative deepening with aspiration windows, the start of a search (and
 // its shortcuts) and its end with the report, and the abandoning jump back
 // to the driver; a new game and the clearing of what the search has learnt.
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/skill.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "search/types.h"
@@ -200,6 +202,7 @@ static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
 
     PositionRecord* const root_record = PositionStack;
     compute_attacks();
+    start_tablebase_search(limits);  // the root moves that keep the tables' result
     build_root_list(limits);
     root.lines = limits.multipv;
     if (root.lines > 1) fill_multipv_list(root_record->moves);
@@ -249,7 +252,8 @@ static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
                 if (e.check != check) continue;
                 if (previous_search_answers(e.depth)) {
                     forget_previous_search();
-                    report_line(reported_depth(e.depth), MateValue, e.value);
+                    // An entry from below one ply is shown as one ply deep.
+                    report_line(std::max(1, reported_depth(e.depth)), MateValue, e.value);
                     report_best_move();
                     return;
                 }
@@ -282,6 +286,7 @@ const SearchLimits BenchLimits = {};
 
 void start_benchmark(const SearchHooks& hooks) {
     start_control(BenchLimits, false);
+    end_tablebase_probes();  // the benchmark never probes the tables
     use_hooks(hooks);
     node_count = 0;
     poll_nodes = 0;

@@ -9,6 +9,7 @@
 #include "movegen/movegen.h"
 #include "search/history.h"
 #include "search/node.h"
+#include "search/tablebase.h"
 #include "search/trace.h"
 #include "search/tt.h"
 #include "search/types.h"
@@ -92,6 +93,10 @@ static int pv_search_node(int alpha, int beta, int depth) {
 
     // Step 3. Evaluation.
     evaluate();
+
+    // Then the tablebases, where the search probes them: the tables' win,
+    // draw or loss may decide the node, or narrow its window.
+    if (tablebase_probe_pieces && !side_attacks_king() && tablebase_cuts(alpha, beta, depth, &result)) return result;
 
     // Step 4. Internal iterative deepening from one ply on (scout's step 5
     // from four), when the hash move is missing or more than two plies

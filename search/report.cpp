@@ -13,6 +13,7 @@
 #include "search/control.h"
 #include "search/draw.h"
 #include "search/root.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "search/types.h"
@@ -59,8 +60,9 @@ void cut_at_draw(uint16_t* pv) {
 void show(int multipv, int depth, int seldepth, int score, ScoreBound bound, uint64_t searched, uint16_t* pv) {
     cut_at_draw(pv);
     if (multipv <= 1) shown_move = pv[0];
-    const SearchLine line = {multipv,         depth, seldepth, score, bound, searched, search_elapsed_ms(),
-                             hash_permille(), pv};
+    tablebase_root_score(&score, &bound);
+    const SearchLine line = {multipv,         depth, seldepth,        score, bound, searched, search_elapsed_ms(),
+                             hash_permille(), pv,    tablebase_hits()};
     hooks->line(line);
 }
 

@@ -9,6 +9,7 @@
 #include "search/node.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "search/types.h"
 
@@ -60,7 +61,7 @@ uint32_t* build_root_list(const SearchLimits& limits) {
     uint32_t* out = r->moves;
     for (uint32_t* p = r->moves; p < end; p++) {
         const int m = entry_move(*p);
-        if (!among_searchmoves(limits, m)) continue;
+        if (!among_searchmoves(limits, m) || !tablebase_keeps_root_move(m)) continue;
         do_move(m);
         evaluate();
         if (!(current_record->att[current_record->turn] & Board.bb[mover | WhiteKing])) {

@@ -13,6 +13,7 @@
 #include "search/history.h"
 #include "search/node.h"
 #include "search/picker.h"
+#include "search/tablebase.h"
 #include "search/trace.h"
 #include "search/tt.h"
 #include "search/types.h"
@@ -122,6 +123,10 @@ static int scout_node(int beta, int depth, int flags) {
     if (flags & Evaluate) evaluate();
     const bool normal = normal_bound(beta);
     if (side_attacks_king()) return IllegalValue;
+
+    // Then the tablebases, where the search probes them: the tables' win,
+    // draw or loss may decide the node.
+    if (tablebase_probe_pieces && tablebase_cuts(beta, depth, &result)) return result;
 
     int hash_move = hit.move, hash_depth = hit.low_depth, hash_value = hit.low;
 

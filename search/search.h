@@ -1,9 +1,9 @@
 // The search as the protocol uses it: the limits of a search, the hooks
 // through which it reports, the line it reports, the verbs that start, stop
 // and steer a search, the benchmark's searches, the threads, a new game, the
-// tables' size and clearing.  Everything else of the search is internal to
-// it (search/types.h, tt.h, picker.h, history.h, draw.h, node.h, root.h,
-// control.h, report.h, threads.h, trace.h).
+// tables' size and clearing, the tablebases.  Everything else of the search
+// is internal to it (search/types.h, tt.h, picker.h, history.h, draw.h,
+// node.h, root.h, control.h, report.h, threads.h, trace.h, tablebase.h).
 #pragma once
 
 #include <cstdint>
@@ -79,6 +79,7 @@ struct SearchLine {
     int time;            // ms since the go command
     int hashfull;        // per mille of Hash written in this search
     const uint16_t* pv;  // 0-terminated, from the root
+    uint64_t tbhits;     // positions the threads looked up in the tablebases
 };
 
 // The calls a search makes to report and to read commands, supplied by its
@@ -171,6 +172,45 @@ struct ThreadFigures {
     uint64_t nodes;
 };
 ThreadFigures thread_figures(int thread);
+
+// Syzygy endgame tablebases (search/tablebase.cpp, over the Fathom probing
+// library): the tables the search reads, and the settings of its probes.
+// The tables are opened and the settings read by the next search only while
+// no search runs.  In a build without the library no table is ever found.
+struct TablebaseSettings {
+    int probe_depth;  // plies: the search probes nodes of at least this depth
+    int probe_limit;  // pieces: positions with more are not probed
+    bool rule50;      // a win or loss beyond the fifty-move rule counts as a draw
+};
+constexpr int DefaultProbeDepth = 1;
+constexpr int MaxProbeDepth = 100;
+constexpr int DefaultProbeLimit = 7;
+constexpr int MaxProbeLimit = 7;
+extern TablebaseSettings tablebase_settings;
+
+// True when the build holds the probing library.
+bool tablebases_in_build();
+
+// What a path holds: the WDL tables found (each with or without its DTZ
+// table) and the greatest piece count among them.
+struct TablebaseFiles {
+    int wdl;
+    int dtz;
+    int largest;
+};
+// Opens the tables of a list of folders (separated by ':', on Windows by
+// ';'); "" or "<empty>" closes them.  A path without a table, or one refused
+// (more than 64 folders, a folder name of 4096 characters or more), leaves
+// the tables in use as they are.  Any number of times, while no search runs.
+enum TablebaseOutcome : int { TablebasesOpened, TablebasesClosed, TablebasesNotFound, TablebasesRefused };
+struct TablebasePath {
+    TablebaseOutcome outcome;
+    TablebaseFiles found;  // opened: the tables now in use
+    const char* refusal;   // refused: why
+};
+TablebasePath open_tablebases(const char* path);
+// The tables in use (0 tables, largest 0 without).
+TablebaseFiles tablebases_in_use();
 
 // A new game: clears Hash and the search history and sets up the start
 // position.

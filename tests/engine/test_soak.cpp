@@ -211,13 +211,13 @@ std::string knight_shuffle(int plies) {
 }
 
 // Options sent while a search runs (or has just ended): up to three of every
-// kind, Clear Hash among them; Threads only where the session has helper
+// kind, Clear Hash and the tablebases' among them; Threads only where the session has helper
 // threads (helpers), UCI_Chess960 set and taken back, so that the notation
 // stays the one this process follows.  Returns whether MultiPV was among them.
 bool options_during_search(Soak& s, bool helpers) {
     bool multipv = false;
     for (int n = random_in(0, 3); n > 0; n--) {
-        switch (random_in(0, 7)) {
+        switch (random_in(0, 9)) {
             case 0: s.send("setoption name Clear Hash"); break;
             case 1: s.send("setoption name Hash value " + std::to_string(random_in(1, 64))); break;
             case 2:
@@ -233,6 +233,17 @@ bool options_during_search(Soak& s, bool helpers) {
                 if (helpers) s.send("setoption name Threads value " + std::to_string(random_in(2, 4)));
                 break;
             case 6: s.send("setoption name UCI_AnalyseMode value true"); break;
+            case 7: {
+                // The tables, none, or a folder that does not exist.
+                const char* const paths[] = {BRISEL_SYZYGY_TABLES, "<empty>", "/no/such/folder"};
+                s.send(std::string("setoption name SyzygyPath value ") + paths[random_in(0, 2)]);
+                break;
+            }
+            case 8:
+                s.send("setoption name SyzygyProbeDepth value " + std::to_string(random_in(1, 4)));
+                s.send("setoption name SyzygyProbeLimit value " + std::to_string(random_in(0, 7)));
+                s.send(std::string("setoption name Syzygy50MoveRule value ") + (random_in(0, 1) ? "true" : "false"));
+                break;
             default: s.send("setoption name Clear Hash"); break;
         }
     }

@@ -58,6 +58,7 @@ void reset_engine() {
     control.pondering = false;
     multipv_option = 1;
     pending_info[0] = 0;
+    reset_tablebase_options();
     drop_deferred_options();
     debug_mode = false;
 }

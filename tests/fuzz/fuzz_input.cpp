@@ -13,6 +13,8 @@
 // time it is run.
 #include "fuzz_input.h"
 
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -121,4 +123,10 @@ void join_thread(ThreadHandle handle) {
     std::thread* const thread = reinterpret_cast<std::thread*>(static_cast<uintptr_t>(handle));
     thread->join();
     delete thread;
+}
+
+// The real file system: a folder of tables named in the input is read.
+bool is_folder(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }

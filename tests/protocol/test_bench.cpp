@@ -235,6 +235,7 @@ TEST_P(Bench, Input_During_The_Run_Is_Answered_Or_Ignored_Without_Changing_The_C
         if (lines[i] == "readyok") readyok = i;
         if (lines[i] == "uciok") uciok = i;
         if (starts_with(lines[i], "Benchmark:")) summary = i;
+        if (lines[i] == NoTablebasesNote) continue;  // the uci reply of a build without tablebases
         if (lines[i] == deferred) {
             hash = i;
             continue;

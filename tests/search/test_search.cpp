@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "search_test_util.h"
 
 namespace {
@@ -290,4 +291,47 @@ TEST_F(Search, Same_Search_From_The_Same_State_Visits_The_Same_Nodes) {
         EXPECT_EQ(PositionStack[0].move, m1);
         EXPECT_GT(n1, 1000u) << "too small a search to tell anything";
     }
+}
+
+namespace {
+
+// The lines a search shows: depth, score and first move (the line's moves
+// live in a buffer of the search's own).
+struct ShownLine {
+    int depth, score, first_move;
+};
+std::vector<ShownLine> shown_lines;
+void keep_line(const SearchLine& line) { shown_lines.push_back({line.depth, line.score, line.pv[0]}); }
+void ignore_depth(int) {}
+void ignore_current_move(int, int) {}
+void ignore_best_move(int, int, uint64_t) {}
+void ignore_poll() {}
+
+}  // namespace
+
+// The answer the previous search already gave (an exact score of the root in
+// PVHash, deep enough for the time this move has) is shown at the depth of
+// its entry, but at one ply at least: an entry stored by a node less than a
+// ply above quiescence made a line of depth 0.
+TEST_F(Search, The_Previous_Searchs_Answer_Is_Shown_At_One_Ply_At_Least) {
+    reset_search_tables();
+    setup_position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    const int move = make_move(E2, E4);
+    store_pv(move, 37, full_width(0) + 1);
+    root.last_depth = full_width(4);  // the previous search's last iteration
+    root.iteration_time = 1000000;    // took longer than any budget here
+    SearchLimits limits = {};
+    limits.start_time = now_ms();
+    limits.clock = true;
+    limits.soft_limit = 10;
+    limits.hard_limit = 100000;
+    limits.multipv = 1;
+    shown_lines.clear();
+    const SearchHooks hooks = {ignore_depth, ignore_current_move, keep_line, ignore_best_move, ignore_poll};
+    start_search(limits, false, hooks);
+    forget_previous_search();
+    ASSERT_EQ(shown_lines.size(), 1u);
+    EXPECT_EQ(shown_lines[0].depth, 1);
+    EXPECT_EQ(shown_lines[0].score, 37);
+    EXPECT_EQ(shown_lines[0].first_move, move);
 }

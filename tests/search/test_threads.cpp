@@ -234,12 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Builds, Threads, testing::ValuesIn(builds_under_test())
 // ThreadSanitizer build: clean means no report at all on standard error.
 TEST(ThreadSanitizer, A_Session_Of_Every_Kind_Of_Search_Reports_Nothing) {
     REQUIRE_CONFIGURED(BRISEL_TSAN_BINARY[0], "the ThreadSanitizer build (BRISEL_TSAN_BINARY)");
-    const std::string err = "/tmp/brisel-tsan-" + std::to_string(getpid()) + ".txt";
-    setenv("TSAN_OPTIONS", "halt_on_error=0 exitcode=66 report_signal_unsafe=0", 1);
+    const ErrorFile err("tsan");
     EngineProcess e;
-    ASSERT_TRUE(start_engine(e, BRISEL_TSAN_BINARY, err.c_str()));
-    std::string line;
-    ASSERT_TRUE(read_output_line(e, line, ReplyTimeoutMs));
+    ASSERT_TRUE(start_under_thread_sanitizer(e, BRISEL_TSAN_BINARY, err));
     const std::string fen = Middlegame;
     const char* const steps[] = {
         "debug on\nsetoption name Threads value 4\nposition fen %s\ngo depth 7\n",
@@ -282,13 +279,6 @@ TEST(ThreadSanitizer, A_Session_Of_Every_Kind_Of_Search_Reports_Nothing) {
     // quit during a search.
     send_raw(e, "go infinite\n");
     lines_within(e, 300);
-    send_line(e, "quit");
-    read_all(e, ReplyTimeoutMs);
-    EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
-    std::ifstream in(err);
-    std::stringstream reports;
-    reports << in.rdbuf();
-    EXPECT_EQ(reports.str(), "") << "ThreadSanitizer reported";
-    unlink(err.c_str());
+    expect_clean_quit(e, err);  // no ThreadSanitizer report
 }
 #endif

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -36,28 +38,30 @@ inline const std::regex& depth_line() {
 // " upperbound"), nodes, pv; then nps, hashfull and time
 inline const std::regex& pv_line() {
     static const std::regex r(
-        R"(^info depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+)( lowerbound| upperbound)? nodes (\d+) nps \d+ hashfull \d+ time \d+ pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
+        R"(^info depth (\d+) seldepth (\d+) score (cp|mate) (-?\d+)( lowerbound| upperbound)? nodes (\d+) nps \d+ hashfull \d+(?: tbhits \d+)? time \d+ pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
     return r;
 }
 // index, depth, score kind, score number, nodes, pv
 inline const std::regex& multipv_line() {
     static const std::regex r(
-        R"(^info multipv (\d+) depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) nps \d+ hashfull \d+ time \d+ pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
+        R"(^info multipv (\d+) depth (\d+) score (cp|mate) (-?\d+) nodes (\d+) nps \d+ hashfull \d+(?: tbhits \d+)? time \d+ pv ((?:[a-h][1-8][a-h][1-8][qrbn]?)(?: [a-h][1-8][a-h][1-8][qrbn]?)*)$)");
     return r;
 }
 // The figures of time, speed and table use on a line with a score.
+// tbhits stays -1 on a line without it.
 struct LineFigures {
-    long long nodes = -1, nps = -1, hashfull = -1, time = -1;
+    long long nodes = -1, nps = -1, hashfull = -1, time = -1, tbhits = -1;
 };
 inline LineFigures line_figures(const std::string& line) {
-    static const std::regex r(R"( nodes (\d+) nps (\d+) hashfull (\d+) time (\d+) pv )");
+    static const std::regex r(R"( nodes (\d+) nps (\d+) hashfull (\d+)(?: tbhits (\d+))? time (\d+) pv )");
     std::smatch m;
     LineFigures f;
     if (std::regex_search(line, m, r)) {
         f.nodes = std::stoll(m[1].str());
         f.nps = std::stoll(m[2].str());
         f.hashfull = std::stoll(m[3].str());
-        f.time = std::stoll(m[4].str());
+        if (m[4].matched) f.tbhits = std::stoll(m[4].str());
+        f.time = std::stoll(m[5].str());
     }
     return f;
 }
@@ -142,6 +146,37 @@ inline std::string without_clock_figures(const std::vector<std::string>& lines) 
 inline int quit_and_wait(EngineProcess& e) {
     send_line(e, "quit");
     return wait_exit(e, ReplyTimeoutMs);
+}
+
+// A file of its own for an engine's standard error, named after the test
+// process; take() gives what it holds and removes it.
+struct ErrorFile {
+    std::string path;
+    explicit ErrorFile(const char* tag)
+        : path("/tmp/brisel-" + std::string(tag) + "-" + std::to_string(getpid()) + ".txt") {}
+    std::string take() const {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        unlink(path.c_str());
+        return text.str();
+    }
+};
+
+// The ThreadSanitizer build, its reports into err, past its banner line.
+inline bool start_under_thread_sanitizer(EngineProcess& e, const char* binary, const ErrorFile& err) {
+    setenv("TSAN_OPTIONS", "halt_on_error=0 exitcode=66 report_signal_unsafe=0", 1);
+    if (!start_engine(e, binary, err.path.c_str())) return false;
+    std::string line;
+    return read_output_line(e, line, ReplyTimeoutMs);
+}
+
+// quit: the engine ends with status 0 and has written nothing to err.
+inline void expect_clean_quit(EngineProcess& e, const ErrorFile& err) {
+    send_line(e, "quit");
+    read_all(e, ReplyTimeoutMs);
+    EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
+    EXPECT_EQ(err.take(), "") << "standard error";
 }
 
 inline std::string joined(const std::vector<std::string>& lines) {
