@@ -614,16 +614,16 @@ async function main() {
                      : `SPRT (${test}): undecided after ${played} games, ${sprtState()}`);
   }
   log(`games: ${clean} passed, ${faults} failed`);
-  let expected = true;
+  let scoreBelow = true;
   if (o.expectBelow !== null) {
     const sum = { w: 0, d: 0, l: 0 };
     for (const t of Object.values(tally)) { sum.w += t.w; sum.d += t.d; sum.l += t.l; }
     const n = sum.w + sum.d + sum.l;
     const share = n ? (100 * (sum.w + sum.d / 2)) / n : 0;
-    expected = n > 0 && share < o.expectBelow;
-    log(`A scored ${share.toFixed(1)}%, ${expected ? '' : 'not '}below the ${o.expectBelow}% expected`);
+    scoreBelow = n > 0 && share < o.expectBelow;
+    log(`A scored ${share.toFixed(1)}%, ${scoreBelow ? '' : 'not '}below the ${o.expectBelow}% expected`);
   }
-  process.exit(faults === 0 && (clean === total || sprt?.verdict) && expected ? 0 : 1);
+  process.exit(faults === 0 && (clean === total || sprt?.verdict) && scoreBelow ? 0 : 1);
 }
 
 main().catch((err) => {
