@@ -369,17 +369,28 @@ TEST_P(Skill, Pondering_Keeps_The_Budget_And_Waits_For_Ponderhit_Or_Stop) {
 }
 
 // The first positions of the openings, searched in turn by one engine at a
-// level after a new game: the output of each search.
+// level after a new game: the output of each search.  With `end` (stop or
+// ponderhit) the search is left to run for a while and then ended by it.
 std::vector<std::vector<std::string>> searches_of_openings(const char* binary, const std::string& options,
-                                                           const char* go) {
+                                                           const char* go, const char* end = nullptr,
+                                                           int positions = 16) {
     std::ifstream in(std::string(BRISEL_TEST_DATA) + "/openings.epd");
     EngineProcess e;
     EXPECT_TRUE(start_quiet(e, binary));
     send_raw(e, options + "ucinewgame\n");
     std::vector<std::vector<std::string>> searches;
     std::string fen;
-    for (int i = 0; i < 16 && std::getline(in, fen); i++) {
-        const std::vector<std::string> lines = search(e, position_line(fen.c_str()) + go + "\n");
+    for (int i = 0; i < positions && std::getline(in, fen); i++) {
+        std::vector<std::string> lines;
+        if (end) {
+            send_raw(e, position_line(fen.c_str()) + go + "\n");
+            lines = lines_within(e, 300);
+            EXPECT_FALSE(any_starts_with(lines, "bestmove")) << "the report waits for " << end;
+            const std::vector<std::string> report = search(e, std::string(end) + "\n");
+            lines.insert(lines.end(), report.begin(), report.end());
+        } else {
+            lines = search(e, position_line(fen.c_str()) + go + "\n");
+        }
         check_report(lines, fen.c_str());
         searches.push_back(lines);
     }
@@ -405,6 +416,20 @@ TEST_P(Skill, The_Same_Positions_At_The_Same_Level_Give_The_Same_Moves) {
             EXPECT_EQ(fixed(peer_binary()), first) << "the same in both word sizes";
         }
     }
+}
+
+TEST_P(Skill, A_Report_That_Waits_For_Stop_Or_Ponderhit_Plays_The_Levels_Choice) {
+    // The budget ends each search within the pause, so that the report
+    // waits; the move must be the one the same search under a clock plays.
+    const auto moves = [&](const char* go, const char* end) {
+        std::vector<std::string> played;
+        for (const std::vector<std::string>& lines : searches_of_openings(binary, skill_level(0), go, end, 8))
+            played.push_back(words(lines.back())[1]);
+        return played;
+    };
+    const std::vector<std::string> timed = moves("go wtime 600000 btime 600000", nullptr);
+    EXPECT_EQ(moves("go ponder wtime 600000 btime 600000", "ponderhit"), timed);
+    EXPECT_EQ(moves("go infinite", "stop"), timed);
 }
 
 TEST_P(Skill, A_Low_Level_Plays_Worse_Moves_Within_Its_Margin_Of_The_Best) {
