@@ -66,6 +66,17 @@ int32_t root_history;
 
 THREAD_LOCAL Helper* this_helper;  // 0 in the main thread
 
+// Each thread's last completed iteration, packed as depth, score and move.
+std::atomic<uint64_t> completed[MaxThreads];
+
+inline uint64_t pack_result(int depth, int score, int move) {
+    return uint64_t(uint32_t(depth) & 0xFFFF) << 48 | uint64_t(uint16_t(int16_t(score))) << 32 | uint32_t(move);
+}
+
+inline ThreadResult unpack_result(uint64_t x) {
+    return {int(x >> 48), int(int16_t(uint16_t(x >> 32))), int(uint32_t(x))};
+}
+
 // The threads searching an iteration of each depth (in half plies) now.
 constexpr int DepthSlots = 256;
 std::atomic<int> at_depth[DepthSlots];
@@ -154,6 +165,7 @@ void stop_helpers() {
     stop_flag.store(1, std::memory_order_relaxed);
     std::unique_lock<std::mutex> guard(lock);
     idle.wait(guard, [] { return running == 0; });
+    search_shared = false;
 }
 
 bool set_search_threads(int threads) {
@@ -225,8 +237,27 @@ void start_helpers() {
         job_part = nullptr;
         running = helper_count;
         generation++;
+        search_shared = true;
     }
     wake.notify_all();
+}
+
+bool search_shared;
+
+void note_iteration(int depth, int score, int move) {
+    if (helper_count == 0) return;
+    const int index = this_helper ? this_helper->index : 0;
+    completed[index].store(pack_result(depth, score, move), std::memory_order_relaxed);
+}
+
+ThreadResult deeper_helper_iteration() {
+    ThreadResult best = unpack_result(completed[0].load(std::memory_order_relaxed));
+    best.move = 0;
+    for (int i = 1; i <= helper_count; i++) {
+        const ThreadResult r = unpack_result(completed[i].load(std::memory_order_relaxed));
+        if (r.move != 0 && r.depth > best.depth) best = r;
+    }
+    return best;
 }
 
 void run_on_every_thread(void (*part)(int index, int parts)) {
@@ -248,6 +279,7 @@ void run_on_every_thread(void (*part)(int index, int parts)) {
 }
 
 void clear_thread_counts() {
+    for (int i = 0; i <= helper_count; i++) completed[i].store(0, std::memory_order_relaxed);
     main_published.store(0, std::memory_order_relaxed);
     main_iterations = 0;
     for (int i = 0; i < helper_count; i++) {
@@ -294,8 +326,9 @@ void leave_depth(int depth) {
 }
 
 int free_depth(int depth, int depth_limit) {
+    const int crowd = (helper_count + 2) / 2;  // half the threads, rounded up
     for (int skipped = 0; skipped < HelperDepthSkip && depth + OnePly < depth_limit; skipped++) {
-        if (depth_slot(depth).load(std::memory_order_relaxed) == 0) break;
+        if (depth_slot(depth).load(std::memory_order_relaxed) < crowd) break;
         depth += OnePly;
     }
     return depth;

@@ -333,3 +333,33 @@ HashHit pv_probe() {
     current_record->move = static_cast<uint16_t>(hit.move);
     return hit;
 }
+
+bool pv_cut_probe(int alpha, int beta, int depth, int* result) {
+    const uint32_t check = static_cast<uint32_t>(current_record->key);
+    const PvSlot* const window = pv_window(current_record->key);
+    for (int i = 0; i < HashBucketSize; i++) {
+        const PvEntry e = read_entry(window[i]);
+        if (e.check != check) continue;
+        if (e.depth >= depth && e.value < MateScore && e.value > -MateScore) {
+            *result = e.value <= alpha ? alpha : e.value >= beta ? beta : e.value;
+            current_record->move = e.move;
+            return true;
+        }
+        break;
+    }
+    const HashSlot* const bucket = hash_bucket(current_record->key);
+    for (int i = 0; i < HashBucketSize; i++) {
+        const HashEntry e = probe_entry(bucket[i]);
+        if (e.check != check) continue;
+        if (e.low_depth >= depth && e.low >= beta && e.low < MateScore) {
+            *result = beta;
+            current_record->move = e.move;
+            return true;
+        }
+        if (e.high_depth >= depth && e.high <= alpha && e.high > -MateScore) {
+            *result = alpha;
+            return true;
+        }
+    }
+    return false;
+}

@@ -204,6 +204,13 @@ bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit);
 // the greatest lower-bound depth above 0, or 0.
 HashHit pv_probe();
 
+// A node with the window (alpha, beta) decided by the tables, as the search
+// with helpers has it: an exact score of PVHash from a search at least
+// `depth` deep, clamped to the window, or a bound of Hash that deep beyond
+// the window (no mate scores); the score in *result, the move of the entry
+// in the current record.
+bool pv_cut_probe(int alpha, int beta, int depth, int* result);
+
 void store_lower(int move, int value, int depth);
 void store_upper(int value, int depth);
 void store_pv(int move, int value, int depth);

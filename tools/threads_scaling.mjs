@@ -2,22 +2,25 @@
 // speed (nodes per second) of each thread count over a set of positions,
 // every search from cleared tables (Clear Hash), and the speed-up against
 // the first count given.  The time to depth of one search is the time from
-// its go to its bestmove.
+// its go to its bestmove.  Each position is searched by every count in turn.
 //
 //   node tools/threads_scaling.mjs ENGINE [--threads 1,2,4,8] [--depth 14]
 //       [--positions 40] [--openings tests/data/openings.epd] [--hash 256]
-//       [--runs 1] [--verbose]
+//       [--runs 1] [--save FILE] [--against FILE] [--verbose]
 //
+// --save writes the figures of every count to FILE (JSON); --against takes
+// the first count's figures from such a file instead of searching them
+// anew (the same positions and depth).
 // The positions are spread evenly over the openings file.  With --runs R
 // each thread count searches every position R times; a count's time of a
 // position is the median of its runs.  Pin the whole run to the cores it may
 // use with taskset.
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 
 function parseArgs(argv) {
   const o = { engine: null, threads: [1, 2, 4, 8], depth: 14, positions: 40, openings: 'tests/data/openings.epd',
-              hash: 256, runs: 1, verbose: false };
+              hash: 256, runs: 1, verbose: false, save: null, against: null };
   const whole = (a, v) => {
     if (!/^\d+$/.test(v ?? '') || Number(v) < 1) throw new Error(`${a} needs a whole number above 0, not "${v}"`);
     return Number(v);
@@ -31,6 +34,8 @@ function parseArgs(argv) {
     else if (a === '--hash') o.hash = whole(a, v());
     else if (a === '--runs') o.runs = whole(a, v());
     else if (a === '--verbose') o.verbose = true;
+    else if (a === '--save') o.save = v();
+    else if (a === '--against') o.against = v();
     else if (!o.engine && !a.startsWith('--')) o.engine = a;
     else throw new Error(`unknown argument ${a}`);
   }
@@ -81,7 +86,18 @@ async function main() {
   const fens = [];
   for (let i = 0; i < lines.length && fens.length < o.positions; i += step) fens.push(lines[i].split(' ').slice(0, 6).join(' '));
 
+  // One engine per count, all alive: each position is searched by every
+  // count in turn, so that a drift of the machine's speed touches all alike.
   const results = [];  // per thread count: {threads, ms[], nodes[]}
+  let saved = null;
+  if (o.against) {
+    saved = JSON.parse(readFileSync(o.against, 'latin1'));
+    if (saved.depth !== o.depth || saved.fens.join('|') !== fens.join('|')) {
+      throw new Error(`${o.against} holds other positions or another depth`);
+    }
+    results.push(saved.results[0]);
+  }
+  const engines = [];
   for (const threads of o.threads) {
     const e = new Engine(o.engine);
     e.send('uci');
@@ -89,10 +105,15 @@ async function main() {
     e.send(`setoption name Hash value ${o.hash}`);
     e.send(`setoption name Threads value ${threads}`);
     await e.ready();
-    const ms = [], nodes = [];
-    for (const fen of fens) {
+    engines.push(e);
+    results.push({ threads, ms: [], nodes: [] });
+  }
+  const first = saved ? 1 : 0;
+  for (const fen of fens) {
+    for (let k = 0; k < engines.length; k++) {
+      const e = engines[k], r = results[first + k];
       const runs = [], counts = [];
-      for (let r = 0; r < o.runs; r++) {
+      for (let run = 0; run < o.runs; run++) {
         e.send('ucinewgame');
         e.send('setoption name Clear Hash');
         await e.ready();
@@ -104,16 +125,18 @@ async function main() {
         const m = out.map((l) => /^info nodes (\d+)/.exec(l)).filter((x) => x).pop();
         counts.push(m ? Number(m[1]) : 0);
       }
-      ms.push(median(runs));
-      nodes.push(median(counts));
-      if (o.verbose) console.log(`threads ${threads}: ${fen}: ${median(runs).toFixed(0)} ms, ${median(counts)} nodes`);
+      r.ms.push(median(runs));
+      r.nodes.push(median(counts));
+      if (o.verbose) console.log(`threads ${r.threads}: ${fen}: ${median(runs).toFixed(0)} ms, ${median(counts)} nodes`);
     }
-    e.send('quit');
-    results.push({ threads, ms, nodes });
-    const totalMs = ms.reduce((a, b) => a + b, 0), totalNodes = nodes.reduce((a, b) => a + b, 0);
-    console.log(`threads ${threads}: depth ${o.depth}, ${fens.length} positions, ${(totalMs / 1000).toFixed(1)} s, ` +
-                `median ${median(ms).toFixed(0)} ms, ${(totalNodes / totalMs / 1000).toFixed(3)} Mnps`);
   }
+  for (const e of engines) e.send('quit');
+  for (const r of results) {
+    const totalMs = r.ms.reduce((a, b) => a + b, 0), totalNodes = r.nodes.reduce((a, b) => a + b, 0);
+    console.log(`threads ${r.threads}: depth ${o.depth}, ${fens.length} positions, ${(totalMs / 1000).toFixed(1)} s, ` +
+                `median ${median(r.ms).toFixed(0)} ms, ${(totalNodes / totalMs / 1000).toFixed(3)} Mnps`);
+  }
+  if (o.save) writeFileSync(o.save, JSON.stringify({ depth: o.depth, fens, results }));
   const base = results[0];
   const baseNps = base.nodes.reduce((a, b) => a + b, 0) / base.ms.reduce((a, b) => a + b, 0);
   console.log(`\nagainst ${base.threads} thread(s): time to depth ${o.depth} (speed-up of each position's time: ` +

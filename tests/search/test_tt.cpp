@@ -361,6 +361,51 @@ TEST_F(TranspositionTable, Walk_Pv_Prefers_The_Pv_Move_Unless_Hash_Knows_A_Deepe
     }
 }
 
+// A node with a window in a search with helpers: an exact score of PVHash or
+// a bound of Hash beyond the window, from a search at least as deep, decides
+// it; a shallower entry, a bound inside the window or a mate score does not.
+TEST_F(TranspositionTable, Pv_Cut_Probe_Takes_Deep_Enough_Exact_Scores_And_Bounds_Beyond_The_Window) {
+    const struct {
+        const char* name;
+        char kind;  // 'P' store_pv, 'L' store_lower, 'U' store_upper
+        int value, stored_depth;
+        int alpha, beta, depth;
+        bool cut;
+        int result;
+    } rows[] = {
+        {"an exact score inside the window", 'P', 35, 24, 20, 50, 24, true, 35},
+        {"an exact score from a deeper search", 'P', 35, 30, 20, 50, 24, true, 35},
+        {"an exact score below the window: alpha", 'P', 35, 24, 40, 60, 24, true, 40},
+        {"an exact score above the window: beta", 'P', 35, 24, 0, 30, 24, true, 30},
+        {"an exact score too shallow", 'P', 35, 22, 20, 50, 24, false, 0},
+        {"an exact mate score", 'P', MateScore + 9, 30, 20, 50, 24, false, 0},
+        {"a lower bound above the window: beta", 'L', 60, 24, 20, 50, 24, true, 50},
+        {"a lower bound inside the window", 'L', 40, 24, 20, 50, 24, false, 0},
+        {"a lower bound too shallow", 'L', 60, 22, 20, 50, 24, false, 0},
+        {"a lower bound of a mate", 'L', MateScore + 9, 30, 20, 50, 24, false, 0},
+        {"an upper bound below the window: alpha", 'U', 10, 24, 20, 50, 24, true, 20},
+        {"an upper bound inside the window", 'U', 30, 24, 20, 50, 24, false, 0},
+        {"an upper bound too shallow", 'U', 10, 20, 20, 50, 24, false, 0},
+        {"an upper bound of being mated", 'U', -MateScore - 9, 30, 20, 50, 24, false, 0},
+    };
+    const int e2e4 = move_of("e2e4");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
+        clear_hash();
+        setup_position(StartFen);
+        if (row.kind == 'P') store_pv(e2e4, row.value, row.stored_depth);
+        if (row.kind == 'L') store_lower(e2e4, row.value, row.stored_depth);
+        if (row.kind == 'U') store_upper(row.value, row.stored_depth);
+        current_record->move = 0;
+        int result = 0;
+        EXPECT_EQ(pv_cut_probe(row.alpha, row.beta, row.depth, &result), row.cut);
+        if (!row.cut) continue;
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(current_record->move, row.kind == 'U' ? 0 : e2e4) << "the entry's move";
+    }
+}
+
 TEST_F(TranspositionTable, Walk_Pv_Skips_A_Stored_Move_That_Does_Not_Fit_The_Position) {
     clear_hash();
     store_lower(move_of("e2e5"), 0, 20);  // not a pawn move of this position
