@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
@@ -28,6 +29,9 @@ struct Option {
 constexpr int MinMultiPV = 1;
 constexpr int MaxMultiPV = 64;
 constexpr int MaxMoveOverhead = 5000;
+// A build without threads offers one: a request for more is brought into
+// the range, with its line.
+constexpr int MaxThreadsOption = ThreadsAvailable ? MaxThreads : 1;
 
 // In the order of the reply to uci.  Options of the kind Silent are accepted
 // without a line of their own (interfaces send them whether or not an engine
@@ -36,7 +40,7 @@ const Option Options[] = {
     {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false},
     {"Ponder", Check, 0, 1, 0, false},
     {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false},
-    {"Threads", Spin, 1, MaxThreads, 1, true},
+    {"Threads", Spin, 1, MaxThreadsOption, 1, true},
     {"Clear Hash", Button, 0, 0, 0, false},
     {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false},
     {"UCI_Chess960", Check, 0, 1, 0, false},
