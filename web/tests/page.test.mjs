@@ -1,0 +1,333 @@
+// The page (build/web/site) in headless Chromium, driven by playwright-core
+// as a person uses it: it loads and starts the engine (with threads where it
+// is served cross-origin isolated, with one thread and a note where not); a
+// whole game against the engine played by clicking and dragging, every
+// engine move legal by chess.js; an analysis whose lines deepen and stop on
+// request; FEN and PGN in and out.  A screenshot of the page after the game
+// stays in BRISEL_WEB_ARTIFACTS.
+//
+//   node --test web/tests/page.test.mjs
+//
+// BRISEL_WEB_SITE is the page (build/web/site by default), BRISEL_CHROMIUM
+// the browser (chromium on the path by default), BRISEL_WEB_ARTIFACTS where
+// the screenshot goes (build/web/artifacts by default).
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { Chess } from 'chess.js';
+import { serve } from '../serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.env.BRISEL_WEB_SITE || path.join(here, '..', '..', 'build', 'web', 'site');
+const artifacts = process.env.BRISEL_WEB_ARTIFACTS || path.join(here, '..', '..', 'build', 'web', 'artifacts');
+
+// The browser named, or chromium on the path.
+function findChromium() {
+  if (process.env.BRISEL_CHROMIUM) return process.env.BRISEL_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      if (existsSync(file)) return file;
+    }
+  }
+  return '';
+}
+const executablePath = findChromium();
+const Wait = 60000;  // for anything the page does, on a loaded machine
+
+// Chromium's own connections go nowhere on a closed network; the sandbox
+// cannot start as root.
+const ChromiumArgs = [
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+let browser;
+const servers = {};
+
+before(async () => {
+  assert.ok(existsSync(path.join(site, 'index.html')), `no page in ${site}: build it (npm run build) or set BRISEL_WEB_SITE`);
+  assert.ok(executablePath, 'no chromium on the path: install it or set BRISEL_CHROMIUM');
+  servers.isolated = await serve(site, { port: 0, isolated: true });
+  servers.plain = await serve(site, { port: 0, isolated: false });
+  browser = await chromium.launch({
+    executablePath,
+    args: ChromiumArgs,
+    chromiumSandbox: !(process.getuid && process.getuid() === 0),
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  for (const s of Object.values(servers)) s.server.close();
+});
+
+// A page that has started its engine; its errors are collected.
+async function openPage(server = servers.isolated) {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 1000 } });
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  page.on('console', (m) => m.type() === 'error' && page.errors.push(m.text()));
+  await page.goto(server.url);
+  await page.waitForSelector('body[data-engine=ready]', { timeout: Wait });
+  return page;
+}
+
+const text = (page, selector) => page.textContent(selector);
+
+// The position as the page exports it.
+async function pageFen(page) {
+  await page.click('#export-fen');
+  return page.inputValue('#fen');
+}
+
+async function squareCentre(page, square) {
+  const box = await page.locator(`#board [data-square="${square}"]`).first().boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// A move on the board by two clicks or by a drag, and the piece chosen in
+// the promotion dialog.
+async function playOnBoard(page, move, drag) {
+  const from = await squareCentre(page, move.from);
+  const to = await squareCentre(page, move.to);
+  if (drag) {
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, { steps: 4 });
+    await page.mouse.move(to.x, to.y, { steps: 4 });
+    await page.mouse.up();
+  } else {
+    await page.mouse.click(from.x, from.y);
+    await page.mouse.click(to.x, to.y);
+  }
+  if (move.promotion) {
+    const choice = page.locator(`#board .promotion-dialog-group [data-piece="${move.color}${move.promotion}"]`).first();
+    await choice.click();
+  }
+}
+
+// A fixed sequence of pseudo-random numbers, so that every run plays the same moves.
+function random(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s * 1664525 + 1013904223) >>> 0;
+    return s / 2 ** 32;
+  };
+}
+
+test('the page starts the engine: threads where it is cross-origin isolated, one thread and why where not', async () => {
+  const isolated = await openPage(servers.isolated);
+  assert.match(await text(isolated, '#engine-info'), /^Brisel .*WebAssembly, threads on shared memory$/);
+  assert.equal(await text(isolated, '#threads-note'), '');
+  const cores = await isolated.evaluate(() => navigator.hardwareConcurrency);
+  assert.equal(await isolated.locator('#threads option').count(), Math.min(cores, 256));
+  // No UCI_Elo or Skill Level: the strength is the time per move.
+  assert.match(await text(isolated, '#strength'), /time per move/);
+  assert.equal(await text(isolated, '#status'), 'Your move');
+  assert.deepEqual(isolated.errors, []);
+  await isolated.close();
+
+  const plain = await openPage(servers.plain);
+  assert.match(await text(plain, '#engine-info'), /WebAssembly, one thread$/);
+  assert.match(await text(plain, '#threads-note'), /not cross-origin isolated/);
+  assert.equal(await plain.locator('#threads').isDisabled(), true);
+  assert.deepEqual(plain.errors, []);
+  await plain.close();
+});
+
+const bestmoveCount = () => window.brisel.log.filter((l) => l.startsWith('bestmove')).length;
+
+test('a whole game against the engine by clicks and drags, every engine move legal', async () => {
+  const page = await openPage();
+  await page.selectOption('#movetime', '100');
+  const next = random(25);
+  const position = new Chess();  // the game as this test sees it
+  let drags = 0;
+  let engineMoves = 0;
+  let takenBack = false;
+  while (!position.isGameOver()) {
+    assert.ok(position.history().length < 600, 'the game ends');
+    assert.equal(await text(page, '#status'), 'Your move');
+    assert.equal(await pageFen(page), position.fen());
+    const moves = position.moves({ verbose: true });
+    const move = moves[Math.floor(next() * moves.length)];
+    const drag = position.history().length % 6 === 4;
+    const answered = await page.evaluate(bestmoveCount);
+    await playOnBoard(page, move, drag);
+    if (drag) drags++;
+    position.move(move);
+    // The engine's answer, or the end of the game.
+    await page.waitForFunction(
+      (n) => {
+        const status = document.getElementById('status');
+        const count = window.brisel.log.filter((l) => l.startsWith('bestmove')).length;
+        return status.dataset.over === 'true' || (status.textContent === 'Your move' && count > n);
+      },
+      answered,
+      { timeout: Wait },
+    );
+    const log = await page.evaluate(() => window.brisel.log.filter((l) => l.startsWith('bestmove')));
+    if (log.length > answered) {
+      assert.equal(log.length, answered + 1, 'one bestmove for the one search');
+      const best = log[log.length - 1].split(' ')[1];
+      assert.doesNotThrow(() => position.move({ from: best.slice(0, 2), to: best.slice(2, 4), promotion: best[4] }),
+                          `the engine's ${best} is legal in ${position.fen()}`);
+      engineMoves++;
+    }
+    assert.equal(await pageFen(page), position.fen());
+    if (engineMoves === 3 && !takenBack) {
+      // Take back: the engine's answer and the move before it go.
+      await page.click('#take-back');
+      position.undo();
+      position.undo();
+      takenBack = true;
+      assert.equal(await pageFen(page), position.fen());
+    }
+  }
+  assert.equal(await page.getAttribute('#status', 'data-over'), 'true', 'the page says the game is over');
+  assert.ok(drags > 0, 'some moves were dragged');
+  assert.ok(engineMoves > 5, 'the engine played a game');
+
+  mkdirSync(artifacts, { recursive: true });
+  await page.screenshot({ path: path.join(artifacts, 'page-after-a-game.png'), fullPage: true });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('as Black: the board turns, the engine opens, and a new game starts over', async () => {
+  const page = await openPage();
+  await page.selectOption('#movetime', '100');
+  // The side at the bottom: White's when a1 is lower on the screen than h8.
+  const atBottom = (side) => {
+    const y = (square) => document.querySelector(`#board rect[data-square="${square}"]`).getBoundingClientRect().y;
+    return y('a1') > y('h8') === (side === 'white');
+  };
+  assert.equal(await page.evaluate(atBottom, 'white'), true);
+  await page.selectOption('#side', 'b');
+  await page.waitForFunction(atBottom, 'black', { timeout: Wait });
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'Your move', null, { timeout: Wait });
+  const opened = new Chess(await pageFen(page));
+  assert.equal(opened.turn(), 'b');
+  assert.equal(await page.locator('#moves li').count(), 1);
+  // Flip turns the board whatever side is played.
+  await page.click('#flip');
+  await page.waitForFunction(atBottom, 'white', { timeout: Wait });
+  await page.click('#new-game');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'Your move', null, { timeout: Wait });
+  // One move, the engine's, from the start position.
+  assert.equal(await page.locator('#moves li').count(), 1);
+  assert.match(await pageFen(page), / b KQkq \S+ \d+ 1$/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the analysis shows lines that deepen, and stops on request', async () => {
+  const page = await openPage();
+  await page.click('#mode-analyse');
+  const depthOf = async () => Number(/depth (\d+)/.exec(await text(page, '#analysis-summary'))?.[1] || 0);
+  await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, { timeout: Wait });
+  const first = await depthOf();
+  await page.waitForFunction((d) => Number(/depth (\d+)/.exec(document.getElementById('analysis-summary').textContent)?.[1]) > d, first, { timeout: Wait });
+  // Each line is a score, a depth and a variation from the start position.
+  for (const line of await page.locator('#lines li').all()) {
+    assert.match(await line.locator('.score').textContent(), /^([+-]?\d+\.\d\d|-?#\d+)[≤≥]?$/);
+    assert.match(await line.locator('.depth').textContent(), /^d\d+$/);
+    assert.match(await line.locator('.pv').textContent(), /^1\. \S+ \S+ 2\. /);
+  }
+  await page.click('#analyse-stop');
+  await page.waitForFunction(() => document.getElementById('analyse-stop').disabled, null, { timeout: Wait });
+  const stopped = await page.locator('#lines').textContent();
+  const logLength = await page.evaluate(() => window.brisel.log.length);
+  await page.waitForTimeout(500);
+  assert.equal(await page.locator('#lines').textContent(), stopped, 'the lines stay as they were');
+  const log = await page.evaluate(() => window.brisel.log);
+  assert.equal(log.length, logLength, 'the engine is quiet');
+  assert.match(log[log.length - 1], /^bestmove /);
+
+  // A move on the board starts the analysis of the new position.
+  await page.click('#analyse-start');
+  await playOnBoard(page, { from: 'e2', to: 'e4' }, false);
+  await page.waitForFunction(() => /^1\.\.\. /.test(document.querySelector('#lines .pv')?.textContent), null, {
+    timeout: Wait,
+  });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('FEN and PGN go in and come out as they were', async () => {
+  const page = await openPage();
+  await page.click('#mode-analyse');
+  const fen = 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 3 17';
+  await page.fill('#fen', fen);
+  await page.click('#load-fen');
+  await page.fill('#fen', '');
+  assert.equal(await pageFen(page), fen);
+  assert.equal(await page.locator('#board [data-square="e8"][data-piece="bk"]').count(), 1);
+
+  await page.fill('#fen', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1');
+  await page.click('#load-fen');
+  assert.match(await text(page, '#message'), /^FEN refused/);
+  assert.equal(await pageFen(page), fen, 'a refused FEN leaves the position');
+
+  const pgn = [
+    '[Event "Test"]',
+    '[Site "?"]',
+    '[Date "2024.01.01"]',
+    '[Round "1"]',
+    '[White "A"]',
+    '[Black "B"]',
+    '[Result "*"]',
+    '',
+    '1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 6. Be3 e5 7. Nb3 Be6 8. f3 Be7 9. Qd2 O-O 10. O-O-O *',
+  ].join('\n');
+  await page.fill('#pgn', pgn);
+  await page.click('#load-pgn');
+  await page.fill('#pgn', '');
+  await page.click('#export-pgn');
+  const exported = await page.inputValue('#pgn');
+  const a = new Chess();
+  a.loadPgn(pgn);
+  const b = new Chess();
+  b.loadPgn(exported);
+  assert.deepEqual(b.history(), a.history());
+  assert.equal(b.getHeaders().White, 'A');
+  assert.equal(await pageFen(page), a.fen());
+  assert.equal(await page.locator('#moves li').count(), 10);
+
+  // A game from a set-up position keeps it in its PGN.
+  await page.fill('#fen', '4k3/8/8/8/8/8/4P3/4K3 w - - 0 40');
+  await page.click('#load-fen');
+  await playOnBoard(page, { from: 'e2', to: 'e4' }, true);
+  await page.click('#export-pgn');
+  const fromFen = new Chess();
+  fromFen.loadPgn(await page.inputValue('#pgn'));
+  assert.equal(fromFen.history({ verbose: true })[0].before, '4k3/8/8/8/8/8/4P3/4K3 w - - 0 40');
+  assert.deepEqual(fromFen.history(), ['e4']);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a clear message where WebAssembly is missing or the engine cannot load', async () => {
+  const without = await browser.newPage();
+  await without.addInitScript(() => delete window.WebAssembly);
+  await without.goto(servers.isolated.url);
+  await without.waitForSelector('#message:not([hidden])', { timeout: Wait });
+  assert.match(await text(without, '#message'), /cannot run WebAssembly/);
+  await without.close();
+
+  const broken = await browser.newPage();
+  await broken.route('**/engine/*.wasm', (route) => route.abort());
+  await broken.goto(servers.plain.url);
+  await broken.waitForSelector('#message:not([hidden])', { timeout: Wait });
+  assert.match(await text(broken, '#message'), /^The engine cannot run: /);
+  assert.equal(await text(broken, '#engine-info'), 'no engine');
+  await broken.close();
+});
