@@ -229,38 +229,43 @@ test('as Black: the board turns, the engine opens, and a new game starts over', 
   await page.close();
 });
 
-test('the analysis shows lines that deepen, and stops on request', async () => {
-  const page = await openPage();
-  await page.click('#mode-analyse');
-  const depthOf = async () => Number(/depth (\d+)/.exec(await text(page, '#analysis-summary'))?.[1] || 0);
-  await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, { timeout: Wait });
-  const first = await depthOf();
-  await page.waitForFunction((d) => Number(/depth (\d+)/.exec(document.getElementById('analysis-summary').textContent)?.[1]) > d, first, { timeout: Wait });
-  // Each line is a score, a depth and a variation from the start position.
-  for (const line of await page.locator('#lines li').all()) {
-    assert.match(await line.locator('.score').textContent(), /^([+-]?\d+\.\d\d|-?#\d+)[≤≥]?$/);
-    assert.match(await line.locator('.depth').textContent(), /^d\d+$/);
-    assert.match(await line.locator('.pv').textContent(), /^1\. \S+ \S+ 2\. /);
-  }
-  await page.click('#analyse-stop');
-  await page.waitForFunction(() => document.getElementById('analyse-stop').disabled, null, { timeout: Wait });
-  const stopped = await page.locator('#lines').textContent();
-  const logLength = await page.evaluate(() => window.brisel.log.length);
-  await page.waitForTimeout(500);
-  assert.equal(await page.locator('#lines').textContent(), stopped, 'the lines stay as they were');
-  const log = await page.evaluate(() => window.brisel.log);
-  assert.equal(log.length, logLength, 'the engine is quiet');
-  assert.match(log[log.length - 1], /^bestmove /);
+// In both builds: the one without threads takes stop from the page only
+// because it yields to the browser during its search.
+for (const served of ['isolated', 'plain']) {
+  test(`the analysis shows lines that deepen, and stops on request (${served})`, async () => {
+    const page = await openPage(servers[served]);
+    await page.click('#mode-analyse');
+    const depthOf = async () => Number(/depth (\d+)/.exec(await text(page, '#analysis-summary'))?.[1] || 0);
+    await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, { timeout: Wait });
+    const first = await depthOf();
+    await page.waitForFunction((d) => Number(/depth (\d+)/.exec(document.getElementById('analysis-summary').textContent)?.[1]) > d, first, { timeout: Wait });
+    // Each line is a score, a depth and a variation from the start position.
+    for (const line of await page.locator('#lines li').all()) {
+      assert.match(await line.locator('.score').textContent(), /^([+-]?\d+\.\d\d|-?#\d+)[≤≥]?$/);
+      assert.match(await line.locator('.depth').textContent(), /^d\d+$/);
+      assert.match(await line.locator('.pv').textContent(), /^1\. \S+ \S+ 2\. /);
+    }
+    await page.click('#analyse-stop');
+    await page.waitForFunction(() => document.getElementById('analyse-stop').disabled, null, { timeout: Wait });
+    const stopped = await page.locator('#lines').textContent();
+    const logLength = await page.evaluate(() => window.brisel.log.length);
+    await page.waitForTimeout(500);
+    assert.equal(await page.locator('#lines').textContent(), stopped, 'the lines stay as they were');
+    const log = await page.evaluate(() => window.brisel.log);
+    assert.equal(log.length, logLength, 'the engine is quiet');
+    assert.match(log[log.length - 1], /^bestmove /);
 
-  // A move on the board starts the analysis of the new position.
-  await page.click('#analyse-start');
-  await playOnBoard(page, { from: 'e2', to: 'e4' }, false);
-  await page.waitForFunction(() => /^1\.\.\. /.test(document.querySelector('#lines .pv')?.textContent), null, {
-    timeout: Wait,
+    // A move on the board starts the analysis of the new position.
+    await page.click('#analyse-start');
+    await playOnBoard(page, { from: 'e2', to: 'e4' }, false);
+    await page.waitForFunction(() => /^1\.\.\. /.test(document.querySelector('#lines .pv')?.textContent), null, {
+      timeout: Wait,
+    });
+    assert.deepEqual(page.errors, []);
+    await page.close();
   });
-  assert.deepEqual(page.errors, []);
-  await page.close();
-});
+}
+
 
 test('FEN and PGN go in and come out as they were', async () => {
   const page = await openPage();
