@@ -9,10 +9,9 @@
 // is served without the cross-origin isolation headers, and the worker runs
 // the build with one thread instead of the build with threads.  The browser
 // is BRISEL_CHROMIUM or chromium on the path.
-import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { serve } from './serve.mjs';
 
 const args = process.argv.slice(2);
@@ -27,24 +26,8 @@ for (let i = 0; i < args.length; i++) {
   else site = args[i];
 }
 
-const executablePath =
-  process.env.BRISEL_CHROMIUM ||
-  (process.env.PATH || '')
-    .split(path.delimiter)
-    .map((dir) => path.join(dir, 'chromium'))
-    .find((file) => existsSync(file));
-if (!executablePath) {
-  console.error('no chromium on the path: install it or set BRISEL_CHROMIUM');
-  process.exit(1);
-}
-
 const { server, url } = await serve(site, { port: 0, isolated });
-const browser = await chromium.launch({
-  executablePath,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-  chromiumSandbox: !(process.getuid && process.getuid() === 0),
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   await page.goto(url);

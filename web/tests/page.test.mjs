@@ -16,38 +16,16 @@ import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { Chess } from 'chess.js';
+import { findChromium, launchChromium } from '../chromium.mjs';
 import { serve } from '../serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.BRISEL_WEB_SITE || path.join(here, '..', '..', 'build', 'web', 'site');
 const artifacts = process.env.BRISEL_WEB_ARTIFACTS || path.join(here, '..', '..', 'build', 'web', 'artifacts');
 
-// The browser named, or chromium on the path.
-function findChromium() {
-  if (process.env.BRISEL_CHROMIUM) return process.env.BRISEL_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      if (existsSync(file)) return file;
-    }
-  }
-  return '';
-}
 const executablePath = findChromium();
 const Wait = 60000;  // for anything the page does, on a loaded machine
-
-// Chromium's own connections go nowhere on a closed network; the sandbox
-// cannot start as root.
-const ChromiumArgs = [
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
 
 let browser;
 const servers = {};
@@ -57,11 +35,7 @@ before(async () => {
   assert.ok(executablePath, 'no chromium on the path: install it or set BRISEL_CHROMIUM');
   servers.isolated = await serve(site, { port: 0, isolated: true });
   servers.plain = await serve(site, { port: 0, isolated: false });
-  browser = await chromium.launch({
-    executablePath,
-    args: ChromiumArgs,
-    chromiumSandbox: !(process.getuid && process.getuid() === 0),
-  });
+  browser = await launchChromium(executablePath);
 });
 
 after(async () => {
