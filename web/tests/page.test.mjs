@@ -208,6 +208,9 @@ test('as Black: the board turns, the engine opens, and a new game starts over', 
 for (const served of ['isolated', 'plain']) {
   test(`the analysis shows lines that deepen, and stops on request (${served})`, async () => {
     const page = await openPage(servers[served]);
+    // With threads where the page has them.
+    const threads = await page.locator('#threads option').count();
+    if (threads > 1) await page.selectOption('#threads', '2');
     await page.click('#mode-analyse');
     const depthOf = async () => Number(/depth (\d+)/.exec(await text(page, '#analysis-summary'))?.[1] || 0);
     await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, { timeout: Wait });
@@ -228,6 +231,7 @@ for (const served of ['isolated', 'plain']) {
     const log = await page.evaluate(() => window.brisel.log);
     assert.equal(log.length, logLength, 'the engine is quiet');
     assert.match(log[log.length - 1], /^bestmove /);
+    assert.deepEqual(log.filter((l) => l.startsWith('info string')), [], 'no option refused');
 
     // A move on the board starts the analysis of the new position.
     await page.click('#analyse-start');
