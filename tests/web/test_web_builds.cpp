@@ -136,4 +136,21 @@ TEST_P(WebBuilds, Hash_Resizes_Reuse_The_Memory_And_Give_Cleared_Tables) {
     EXPECT_EQ(without_clock_figures(joined(finals[0])), without_clock_figures(joined(finals[1])));
 }
 
+// Clear Hash empties every table, a large Hash table too (which the engine
+// clears by handing its pages back where the system has pages): the next
+// search is a fresh engine's.  (A new game keeps the table of exact scores;
+// the transcripts hold one.)
+TEST_P(WebBuilds, Clear_Hash_Of_A_Large_Table_Gives_A_Fresh_Engines_Search) {
+    const std::string search_line = std::string(Position) + "go depth 9\n";
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, launcher));
+    send_line(e, "setoption name Hash value 256");
+    const std::vector<std::string> fresh = search(e, search_line);
+    search(e, "position startpos moves e2e4\ngo depth 10\n");
+    send_line(e, "setoption name Clear Hash");
+    const std::vector<std::string> cleared = search(e, search_line);
+    EXPECT_EQ(without_clock_figures(joined(cleared)), without_clock_figures(joined(fresh)));
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Node, WebBuilds, testing::ValuesIn(Builds), name_of);
