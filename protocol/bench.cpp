@@ -45,11 +45,11 @@ const SearchHooks BenchHooks = {no_depth, no_current_move, no_line, no_best_move
 
 }  // namespace
 
-int bench_depth(const char* args, bool* clamped) {
+int bench_depth(const char* args, int default_depth, bool* clamped) {
     *clamped = false;
     const char* p = args;
     Token t;
-    if (!next_token(p, t)) return MinBenchDepth;
+    if (!next_token(p, t)) return default_depth;
     int64_t depth;
     if (!parse_integer(t, &depth)) return -1;
     if (depth < MinBenchDepth || depth > MaxBenchDepth) {
@@ -59,13 +59,13 @@ int bench_depth(const char* args, bool* clamped) {
     return static_cast<int>(depth);
 }
 
-void benchmark(const char* args) {
+void benchmark(const char* args, int default_depth) {
     bool clamped = false;
-    int depth = bench_depth(args, &clamped);
+    int depth = bench_depth(args, default_depth, &clamped);
     if (depth < 0) {
         std::printf("info string bench depth must be a number from %d to %d: searching at %d\n", MinBenchDepth,
-                    MaxBenchDepth, MinBenchDepth);
-        depth = MinBenchDepth;
+                    MaxBenchDepth, default_depth);
+        depth = default_depth;
     } else if (clamped) {
         std::printf("info string bench depth is %d to %d: searching at %d\n", MinBenchDepth, MaxBenchDepth, depth);
     }
@@ -75,7 +75,10 @@ void benchmark(const char* args) {
 #endif
     const int internal_depth = 2 * depth + 16;
 
-    new_game();
+    // Every run starts from the tables and the history of a fresh process, so
+    // that a second bench in one process, or one after a search, prints the
+    // same counts as the first.
+    clear_search_tables();
     const uint32_t t0 = now_ms();
     // No time test and no limit: nothing depends on the clock.
     SearchLimits limits = {};

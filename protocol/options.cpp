@@ -53,24 +53,60 @@ void print_refusal(const char* what, const char* name, const char* value) {
     std::fflush(stdout);
 }
 
+// What a search or the benchmark keeps its tables, threads and notation
+// from: the options that change them wait for its end (the last value set
+// of each), and say so.
+struct Deferred {
+    int hash_mb;      // 0: none
+    bool clear_hash;  // Clear Hash
+    int chess960;     // -1: none, else the mode
+    bool threads;     // a new Threads value
+};
+Deferred deferred = {0, false, -1, false};
+
+void defer(const char* name) {
+    std::printf("info string option %s applies when the %s ends\n", name, searching ? "search" : "benchmark");
+    std::fflush(stdout);
+}
+
 // A fresh engine's search state: the tables and the history are cleared, so
 // that the next search repeats a fresh engine's node counts.
-void clear_hash_button() {
-    if (!engine_busy()) clear_search_tables();  // ignored, as Hash is, while a search runs
+void clear_hash_button(const Option& o) {
+    if (!engine_busy()) {
+        clear_search_tables();
+        return;
+    }
+    deferred.clear_hash = true;
+    defer(o.name);
 }
 
 // A spin option's new value, within its range.
 void set_spin(const Option& o, int value) {
     if (!std::strcmp(o.name, "Hash")) {
-        if (!engine_busy()) set_hash_size(value);  // the tables of a running search stay
+        if (!engine_busy()) {
+            set_hash_size(value);
+            return;
+        }
+        deferred.hash_mb = value;
+        defer(o.name);
     } else if (!std::strcmp(o.name, "MultiPV")) {
         multipv = value;
-        if (searching) search_stop = 1;  // the running search ends with its report
+        // An analysis or a ponder search shows the new count from its next
+        // iteration on; a search with an end of its own keeps its count.
+        if (searching && search_waits_for_interface())
+            request_multipv(value);
+        else if (searching)
+            defer(o.name);
     } else if (!std::strcmp(o.name, "Move Overhead")) {
         move_overhead = value;
     } else if (!std::strcmp(o.name, "Threads")) {
-        threads_option = value;  // during a search: from the next go on
-        if (!engine_busy()) apply_threads_option();
+        threads_option = value;
+        if (!engine_busy()) {
+            apply_threads_option();
+            return;
+        }
+        deferred.threads = true;
+        defer(o.name);
     }
 }
 
@@ -78,11 +114,27 @@ void set_check(const Option& o, bool value) {
     if (!std::strcmp(o.name, "Ponder")) {
         ponder_option = value ? 1 : 0;
     } else if (!std::strcmp(o.name, "UCI_Chess960")) {
-        if (!engine_busy()) set_chess960(value);  // the running search keeps its notation
+        if (!engine_busy()) {
+            set_chess960(value);
+            return;
+        }
+        deferred.chess960 = value ? 1 : 0;  // the running search keeps its notation
+        defer(o.name);
     }
 }
 
 }  // namespace
+
+void apply_deferred_options() {
+    const Deferred d = deferred;
+    drop_deferred_options();
+    if (d.hash_mb) set_hash_size(d.hash_mb);
+    if (d.clear_hash) clear_search_tables();
+    if (d.chess960 >= 0) set_chess960(d.chess960 != 0);
+    if (d.threads) apply_threads_option();
+}
+
+void drop_deferred_options() { deferred = {0, false, -1, false}; }
 
 void apply_threads_option() {
 #ifdef BRISEL_FUZZ
@@ -171,7 +223,7 @@ void setoption_command(const char* args) {
                     print_refusal("true or false needed, value kept", o.name, *value ? shown_value : "(none)");
                 }
                 return;
-            case Button: clear_hash_button(); return;
+            case Button: clear_hash_button(o); return;
             case Silent: return;
         }
     }

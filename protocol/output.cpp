@@ -73,6 +73,12 @@ void print_line(const SearchLine& line) {
 }
 
 void print_best_move(int move, int ponder, uint64_t nodes) {
+    if (debug_mode)
+        for (int t = 0; t < search_threads(); t++) {
+            const ThreadFigures f = thread_figures(t);
+            std::printf("info string thread %d iterations %d nodes %" PRId64 "\n", t, f.iterations,
+                        static_cast<int64_t>(f.nodes));
+        }
     std::printf("info nodes %" PRId64 "\n", static_cast<int64_t>(nodes));
     if (move == 0) {
         std::printf("bestmove 0000\n");

@@ -22,6 +22,15 @@ extern int move_overhead;   // ms taken off the clock of every move
 extern int threads_option;  // search threads asked for
 // The search threads asked for, made where they differ from those running.
 void apply_threads_option();
+// Hash, Clear Hash, Threads and UCI_Chess960 set while a search or the
+// benchmark runs: applied once it has ended (the running one keeps its
+// tables, threads and notation), in that order.
+void apply_deferred_options();
+// Forgets them (a reset of the whole engine).
+void drop_deferred_options();
+// debug on: every report of a search starts with a line per thread, its
+// completed iterations and its moves.
+extern bool debug_mode;
 extern int searching;          // a search started by go is running
 extern int benchmark_running;  // the bench command is running
 // A search or the benchmark is running: commands that would change the
@@ -138,11 +147,17 @@ void poll_commands();
 // Commands for users and tests: bench, perft, eval
 // ---------------------------------------------------------------------------
 
+// The depth of the UCI bench command without one, and of "brisel bench" on
+// the command line without one: long enough there for a steady speed
+// figure, and its node count the engine's signature.
+constexpr int BenchDepth = 5;
+constexpr int CommandLineBenchDepth = 10;
 // The depth of a bench command from the text after the word: 5 to 32,
-// 5 when none is given; -1 when the text is not a depth.  *clamped tells
-// whether a number was brought into the range.
-int bench_depth(const char* args, bool* clamped);
-void benchmark(const char* args);
+// default_depth when none is given; -1 when the text is not a depth.
+// *clamped tells whether a number was brought into the range.
+int bench_depth(const char* args, int default_depth, bool* clamped);
+// The benchmark at the depth of args, or at default_depth.
+void benchmark(const char* args, int default_depth);
 // "perft <depth>": one line per root move, an empty line, the total.
 void perft_command(const char* args);
 // "eval": the static evaluation of the current position, term by term.

@@ -81,5 +81,5 @@ void copy_token(const Token& token, char* out, int cap) {
 void printable_copy(const Token& token, char* out, int cap) {
     copy_token(token, out, cap);
     for (char* c = out; *c; c++)
-        if (*c < 33 || *c > 126) *c = '?';
+        if (*c < 32 || *c > 126) *c = '?';
 }

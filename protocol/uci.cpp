@@ -12,6 +12,7 @@
 
 char input_line[InputLineSize];
 int searching;
+bool debug_mode;
 
 bool engine_busy() { return searching || benchmark_running; }
 
@@ -40,6 +41,41 @@ void print_uci_reply() {
 // for the interface to ask for its report: the search is over, and its one
 // bestmove goes out first.
 void give_waiting_report() { report_waiting_search(); }
+
+// quit during a search: the search ends with its report, then the program.
+bool quit_after_search;
+
+// A search or the benchmark has ended: the program ends when quit came
+// meanwhile, else the options set meanwhile apply.
+void after_busy_command() {
+    if (quit_after_search) {
+        quit_after_search = false;
+        engine_exit(0);
+    }
+    apply_deferred_options();
+}
+
+void quit_command() {
+    if (searching) {
+        quit_after_search = true;
+        search_stop = 1;
+        return;
+    }
+    // A search that waits for the interface gives its report first.
+    if (!benchmark_running) report_waiting_search();
+    engine_exit(0);
+}
+
+void debug_command(const char* args) {
+    if (!std::strcmp(args, "on")) {
+        debug_mode = true;
+    } else if (!std::strcmp(args, "off")) {
+        debug_mode = false;
+    } else {
+        std::printf("info string debug needs on or off\n");
+        std::fflush(stdout);
+    }
+}
 
 }  // namespace
 
@@ -102,7 +138,9 @@ void execute_command(char* line) {
     } else if (token_is(command, "go")) {
         if (!engine_busy()) {
             give_waiting_report();
+            quit_after_search = false;
             go_command(args);
+            after_busy_command();
         }
     } else if (token_is(command, "setoption")) {
         setoption_command(args);
@@ -117,11 +155,12 @@ void execute_command(char* line) {
         else if (!benchmark_running)
             report_waiting_search();
     } else if (token_is(command, "quit")) {
-        engine_exit(0);
+        quit_command();
     } else if (token_is(command, "bench")) {
         if (!engine_busy()) {
             give_waiting_report();
-            benchmark(args);
+            benchmark(args, BenchDepth);
+            after_busy_command();
         }
     } else if (token_is(command, "perft")) {
         if (!engine_busy()) {
@@ -130,8 +169,10 @@ void execute_command(char* line) {
         }
     } else if (token_is(command, "eval")) {
         if (!engine_busy()) eval_command();
-    } else if (token_is(command, "debug") || token_is(command, "register")) {
-        // UCI commands without a use here.
+    } else if (token_is(command, "debug")) {
+        debug_command(args);
+    } else if (token_is(command, "register")) {
+        // A UCI command without a use here.
     } else {
         char shown[32];
         printable_copy(command, shown, sizeof shown);
@@ -155,7 +196,7 @@ namespace {
 const char* const Usage =
     "usage: brisel               speak UCI on standard input and output (what chess\n"
     "                            interfaces and tournament managers start)\n"
-    "       brisel bench [depth] run the benchmark (depth 5 to 32, default 5) and exit\n"
+    "       brisel bench [depth] run the benchmark (depth 5 to 32, default 10) and exit\n"
     "       brisel --version     print the name and version\n"
     "       brisel --help        print this text\n";
 
@@ -177,7 +218,7 @@ void engine_main(int argc, char** argv) {
         engine_init();
         std::atexit(free_hash);
         init_input();
-        benchmark(argc == 3 ? argv[2] : "");
+        benchmark(argc == 3 ? argv[2] : "", CommandLineBenchDepth);
         end_process(0);
     }
     engine_init();

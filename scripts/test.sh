@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds every configuration the tests use and
-# runs every test of each through CTest:
+# Installs what the tests need (scripts/install-deps.sh), builds every
+# configuration the tests use and runs every test of each through CTest:
 #   build/release   the 64-bit engine with all unit tests, the comparisons
 #                   with the 32-bit and the trace builds, and the games of the
 #                   64-bit engine against the 32-bit one (label "games",
@@ -30,66 +30,8 @@ cd "$(dirname "$0")/.."
 # BRISEL_JOBS caps the parallel jobs on a shared machine.
 jobs=${BRISEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# --- what is missing -------------------------------------------------------
-missing=()
-command -v cmake >/dev/null || missing+=(cmake)
-command -v g++ >/dev/null || missing+=(g++)
-if ! echo 'int main(){}' | g++ -m32 -x c++ - -o /tmp/brisel-m32-check 2>/dev/null; then
-  missing+=(g++-multilib)
-fi
-rm -f /tmp/brisel-m32-check
-[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
-command -v clang++ >/dev/null || missing+=(clang)
-command -v clang-format >/dev/null || missing+=(clang-format)
-if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
-    clang++ -fsanitize=fuzzer -x c++ - -o /tmp/brisel-fuzz-check 2>/dev/null; then
-  missing+=(libclang-rt-dev)
-fi
-rm -f /tmp/brisel-fuzz-check
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
-command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686-posix)
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "installing: ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  else
-    echo "please install: ${missing[*]} (as root: apt-get install -y ${missing[*]})" >&2
-    exit 1
-  fi
-fi
-
-# The referee of the games: chessops, as pinned by tests/games/package-lock.json.
-if [ ! -f tests/games/node_modules/chessops/package.json ] ||
-   [ tests/games/package-lock.json -nt tests/games/node_modules/.package-lock.json ]; then
-  npm ci --prefix tests/games --no-audit --no-fund >/dev/null
-fi
-
-# --- the web build's packages ----------------------------------------------
-# Emscripten (the WebAssembly builds), Chromium (the page's tests) and the
-# page's npm packages (cm-chessboard, chess.js, playwright-core, pinned by
-# web/package-lock.json).  Installed where possible; without them the web
-# tests skip with the reason, and fail under CI (scripts/web.sh).
-web_install_note=""
-web_packages=()
-command -v emcmake >/dev/null || web_packages+=(emscripten)
-command -v chromium >/dev/null || command -v chromium-browser >/dev/null || web_packages+=(chromium)
-if [ ${#web_packages[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "installing: ${web_packages[*]}"
-    apt-get update -qq || true
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${web_packages[@]}" >/dev/null ||
-      web_install_note="apt-get install ${web_packages[*]} failed"
-  else
-    web_install_note="only root can install ${web_packages[*]}"
-  fi
-fi
-if [ ! -f web/node_modules/playwright-core/package.json ] ||
-   [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-  npm ci --prefix web --no-audit --no-fund >/dev/null || web_install_note="npm ci --prefix web failed"
-fi
+# --- what the tests need ----------------------------------------------------
+bash scripts/install-deps.sh
 
 # --- builds -----------------------------------------------------------------
 root=$PWD

@@ -1,4 +1,4 @@
-# Sourced by scripts/test.sh (which defines root, jobs and web_install_note):
+# Sourced by scripts/test.sh (which defines root and jobs):
 # the WebAssembly builds of the engine and the page (build/web, configured
 # with emscripten's emcmake, cmake/web.cmake), and web_options: the release
 # build's settings for the web tests (label "web"), the build tree and the
@@ -8,9 +8,9 @@
 web_missing=""
 chromium_missing=""
 if ! command -v emcmake >/dev/null; then
-  web_missing="emscripten is not installed${web_install_note:+ ($web_install_note)}"
+  web_missing="emscripten is not installed (scripts/install-deps.sh installs it as root)"
 elif [ ! -f web/node_modules/cm-chessboard/package.json ] || [ ! -f web/node_modules/playwright-core/package.json ]; then
-  web_missing="the page's packages are missing (npm ci --prefix web${web_install_note:+: $web_install_note})"
+  web_missing="the page's packages are missing (npm ci --prefix web)"
 else
   # One configuration: both builds of the engine (one thread, threads) and the page.
   emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -19,7 +19,7 @@ else
 fi
 chromium=$(command -v chromium || command -v chromium-browser || true)
 if [ -z "$chromium" ]; then
-  chromium_missing="chromium is not installed${web_install_note:+ ($web_install_note)}"
+  chromium_missing="chromium is not installed (scripts/install-deps.sh installs it as root)"
 fi
 
 if [ -z "$web_missing" ]; then

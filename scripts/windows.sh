@@ -1,44 +1,10 @@
-# Sourced by scripts/test.sh (which defines root, jobs and configure): Wine
-# where it can be installed (wine64; wine32, which needs the i386
-# architecture), brisel.exe for x86-64 and 32-bit x86 (build/win64,
-# build/win32, the engine alone), the Wine prefix build/wine-prefix made once,
-# a check that each executable starts under Wine, and windows_options: the
-# release build's settings for the Windows tests, each build's launcher or
-# why it cannot run here.  Tests of a build that cannot run say so and skip;
-# under CI they fail, except the 32-bit ones where the i386 architecture
-# cannot be added.
-
-wine_dir=/usr/lib/wine  # Debian keeps both loaders here
-no_i386=OFF
-wine_note=""
-
-# --- Wine -------------------------------------------------------------------
-if [ ! -x $wine_dir/wine64 ] || [ ! -x $wine_dir/wine ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    wine_note="not installed, and only root can install it"
-  else
-    added_i386=no
-    if [ ! -x $wine_dir/wine ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-      if dpkg --add-architecture i386; then added_i386=yes; else no_i386=ON; fi
-    fi
-    apt-get update -qq || true
-    wine_packages=()
-    [ -x $wine_dir/wine64 ] || wine_packages+=(wine64)
-    if [ ! -x $wine_dir/wine ] && [ $no_i386 = OFF ]; then
-      if apt-cache policy wine32:i386 2>/dev/null | grep -q 'Candidate: [0-9]'; then
-        wine_packages+=(wine32:i386)
-      else
-        no_i386=ON
-        [ $added_i386 = no ] || dpkg --remove-architecture i386 || true
-      fi
-    fi
-    if [ ${#wine_packages[@]} -gt 0 ]; then
-      echo "installing: ${wine_packages[*]}"
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${wine_packages[@]}" >/dev/null ||
-        wine_note="apt-get install ${wine_packages[*]} failed"
-    fi
-  fi
-fi
+# Sourced by scripts/test.sh (which defines root, jobs and configure, and has
+# run scripts/install-deps.sh, which installs Wine): brisel.exe for x86-64
+# and 32-bit x86 (build/win64, build/win32, the engine alone), the Wine prefix
+# build/wine-prefix made once, a check that each executable starts under
+# Wine, and windows_options: the release build's settings for the Windows
+# tests, each build's launcher or why it cannot run here.  Tests of a build
+# that cannot run say so and skip; under CI they fail.
 
 # --- the Windows builds -----------------------------------------------------
 for bits in 64 32; do
@@ -51,14 +17,20 @@ for bits in 64 32; do
 done
 
 # --- one Wine prefix for the whole run, and a check of each build -----------
+wine_dir=/usr/lib/wine # Debian keeps both loaders here
 wine_env=(env WINEPREFIX="$root/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
-# A prefix made by wine64 runs programs of both word sizes.
-prefix_loader=""
-if [ -x $wine_dir/wine64 ]; then prefix_loader=$wine_dir/wine64; elif [ -x $wine_dir/wine ]; then prefix_loader=$wine_dir/wine; fi
-if [ -n "$prefix_loader" ]; then
+# A prefix made by wine64 runs programs of both word sizes when wine32 was
+# there to make it; one made before wine32 came cannot, and is made anew.
+if [ -x $wine_dir/wine64 ]; then
+  if [ -x $wine_dir/wine ] && [ -f build/wine-prefix/system.reg ] &&
+    [ ! -f build/wine-prefix/drive_c/windows/syswow64/kernel32.dll ]; then
+    echo "the Wine prefix build/wine-prefix was made without wine32: making it anew"
+    "${wine_env[@]}" wineserver -k 2>/dev/null || true
+    rm -rf build/wine-prefix
+  fi
   if [ ! -f build/wine-prefix/system.reg ]; then
     echo "making the Wine prefix build/wine-prefix"
-    "${wine_env[@]}" $prefix_loader wineboot --init >/dev/null 2>&1 || true
+    "${wine_env[@]}" $wine_dir/wine64 wineboot --init >/dev/null 2>&1 || true
   fi
   # The server stays for the whole run instead of starting anew after every
   # pause of three seconds; it leaves with the run.
@@ -67,33 +39,25 @@ if [ -n "$prefix_loader" ]; then
 fi
 
 # Why build/winBITS cannot run here, or nothing when it can; in characters
-# that CMake and a C string take as they are.
+# that CMake and a C string take as they are.  The launcher says why it
+# cannot start Wine.
 wine_missing() {
-  local bits=$1 loader out
-  if [ $bits = 64 ]; then loader=wine64; else loader=wine; fi
-  if [ ! -x $wine_dir/$loader ]; then
-    if [ $bits = 32 ] && [ $no_i386 = ON ]; then
-      echo "the i386 architecture cannot be added here, and Wine runs 32-bit programs only with it"
-    else
-      echo "Wine ($loader) is missing: ${wine_note:-not installed}"
-    fi
-    return
-  fi
+  local bits=$1 out
   out=$(echo quit | timeout 120 build/win$bits/brisel-wine 2>&1 | head -c 300 | tr -c '[:alnum:] .,:/()_-' ' ') || true
   case "$out" in
-    Brisel*) ;;  # the banner
-    *) echo "Wine does not start build/win$bits/brisel.exe: $out" ;;
+    Brisel*) ;; # the banner
+    *) echo "Wine does not start build/win$bits/brisel.exe: ${out:-no output}" ;;
   esac
 }
 
-windows_options=(-DBRISEL_WIN32_NO_I386=$no_i386)
+windows_options=()
 for bits in 64 32; do
   why=$(wine_missing $bits)
   if [ -z "$why" ]; then
     echo "windows: build/win$bits/brisel.exe runs under Wine"
     windows_options+=(-DBRISEL_WIN${bits}_LAUNCHER="$root/build/win$bits/brisel-wine" -DBRISEL_WIN${bits}_MISSING=)
   else
-    echo "windows: build/win$bits/brisel.exe cannot run here, its tests skip: $why"
+    echo "windows: build/win$bits/brisel.exe cannot run here, its tests skip (and fail under CI): $why"
     windows_options+=(-DBRISEL_WIN${bits}_LAUNCHER= -DBRISEL_WIN${bits}_MISSING="$why")
   fi
 done

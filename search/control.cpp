@@ -13,6 +13,8 @@ int search_stop;
 int search_untimed = 1;
 int search_pondering;
 
+int multipv_request;
+
 uint64_t poll_interval = PollInterval;
 THREAD_LOCAL uint64_t poll_nodes;
 
@@ -47,6 +49,8 @@ bool iteration_budget_spent(int64_t elapsed) {
 int search_elapsed_ms() { return static_cast<int32_t>(now_ms() - search_limits.start_time); }
 
 bool stopped_by_limit() { return by_limit; }
+
+void request_multipv(int lines) { multipv_request = lines; }
 
 void poll_search(int in_search) {
     // A helper only makes its count known and looks whether it must stop.

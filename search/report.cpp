@@ -67,20 +67,26 @@ int selective_depth() {
     return seldepth;
 }
 
+// The line of a root move: the move, then the variation the tables hold
+// after it (write_back as walk_pv has it).
+void root_move_line(int move, uint16_t* line, bool write_back) {
+    std::memset(PVLine, 0, sizeof PVLine);
+    pv_capacity = PVWalkMoves - 1;  // after the root move
+    pv_count = 0;
+    do_move(move);
+    walk_pv(write_back);
+    undo_move(move);
+    line[0] = static_cast<uint16_t>(move);
+    for (int j = 0; j <= pv_count; j++) line[j + 1] = PVLine[j];
+}
+
 // The line of the best move when the last one shown begins with another
 // move (or none was shown): the move and the variation the tables hold after
 // it, with the depth and score or bound it was found with.  The walk leaves
 // the tables as they are.
 void show_best_move_line(uint64_t searched) {
     static uint16_t line[PVLineSize + 1];
-    std::memset(PVLine, 0, sizeof PVLine);
-    pv_capacity = PVWalkMoves - 1;  // after the root move
-    pv_count = 0;
-    do_move(best_move);
-    walk_pv(false);
-    undo_move(best_move);
-    line[0] = static_cast<uint16_t>(best_move);
-    for (int j = 0; j <= pv_count; j++) line[j + 1] = PVLine[j];
+    root_move_line(best_move, line, false);
     const bool known = best_note.move == best_move;
     const int depth = known && best_note.depth > 0 ? best_note.depth : 1;
     const int score = known ? best_note.score : PositionStack[0].score;
@@ -107,6 +113,15 @@ void report_current_move(int move, int place) { hooks->current_move(move, place)
 
 void report_line(int depth, int beta, int score) {
     const int seldepth = selective_depth();
+    if (search_limits.searchmove_count != 0 && best_move != 0) {
+        // Only the moves of go searchmoves are searched, and the root's own
+        // entries may still name another (an earlier search's best move):
+        // the line begins with the move this search found.
+        static uint16_t line[PVLineSize + 1];
+        root_move_line(best_move, line, true);
+        show(0, depth, seldepth, score, score >= beta ? BoundLower : BoundExact, total_nodes(), line);
+        return;
+    }
     pv_capacity = PVWalkMoves;
     pv_count = 0;
     walk_pv();
@@ -123,16 +138,8 @@ void report_line(int depth, int beta, int score) {
 void report_multipv(int depth, int current_index, bool show_now) {
     kept_count = 0;
     for (int i = 0; i < search_limits.multipv && i < MultiPVListSize && MultiPVList[i] != 0; i++) {
-        const int m = MultiPVList[i] & 0xFFFF;
-        std::memset(PVLine, 0, sizeof PVLine);
-        pv_capacity = PVWalkMoves - 1;  // after the root move
-        pv_count = 0;
-        do_move(m);
-        walk_pv();
-        undo_move(m);
         KeptLine& k = kept[kept_count++];
-        k.pv[0] = static_cast<uint16_t>(m);
-        for (int j = 0; j <= pv_count; j++) k.pv[j + 1] = PVLine[j];
+        root_move_line(MultiPVList[i] & 0xFFFF, k.pv, true);
         // Lines after the one just searched keep the previous iteration's score.
         k.depth = i <= current_index ? depth : depth - 1;
         k.score = static_cast<int16_t>(MultiPVList[i] >> 16);
@@ -150,6 +157,7 @@ void show_multipv_block() {
 
 void report_best_move() {
     const uint64_t searched = total_nodes();  // the moves made for the lines below are not counted
+    keep_reported_nodes();
     current_record = PositionStack;
     int ponder = 0;
     if (best_move != 0) {

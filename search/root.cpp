@@ -92,6 +92,13 @@ void insert_upward(int k) {
     MultiPVList[k] = e;
 }
 
+// MultiPVList holds the moves of the root list, in its order, without scores.
+void fill_multipv_list(const uint32_t* list) {
+    std::memset(MultiPVList, 0, sizeof MultiPVList);
+    for (int i = 0; list[i] && i < MultiPVListSize - 1; i++)
+        MultiPVList[i] = static_cast<uint32_t>(entry_move(list[i]));
+}
+
 int count_moves(const uint32_t* list) {
     int n = 0;
     while (list[n]) n++;
@@ -145,12 +152,17 @@ uint32_t* build_root_list() {
         undo_move(m);
     }
     *out = 0;
+    bool best_listed = false;
     for (uint32_t* p = r->moves; p < out; p++)
         if (static_cast<int>(*p) == best) {
             std::swap(*p, r->moves[0]);
             best_move = best;
+            best_listed = true;
             break;
         }
+    // Only a move of the list can be easy: the tables' move may be one that
+    // go searchmoves leaves out, and the moves were then measured against it.
+    if (!best_listed) easy_move = 0;
     return out;
 }
 
@@ -272,6 +284,22 @@ int search_multipv(int depth) {
     return TRACE_LEAVE("search_multipv", search_multipv_node(depth));
 }
 
+// A MultiPV count asked for while the search runs (request_multipv) applies
+// from the iteration that starts next: the list of the new mode takes the
+// order of the old one, best first.
+static void take_multipv_request() {
+    const int lines = multipv_request;
+    multipv_request = 0;
+    if (lines == 0 || lines == search_limits.multipv) return;
+    uint32_t* const list = PositionStack[0].moves;
+    if (search_limits.multipv == 1) {
+        fill_multipv_list(list);
+    } else if (lines == 1) {
+        for (int i = 0; list[i]; i++) list[i] = static_cast<uint32_t>(entry_move(MultiPVList[i]));
+    }
+    search_limits.multipv = lines;
+}
+
 // Iterative deepening from one ply on, with aspiration windows from seven.
 // The main thread (helper 0) reports and polls; a helper only searches, and
 // every other one starts a ply deeper, so that the threads do not merely
@@ -283,12 +311,14 @@ static void deepen(int helper) {
     score_dropped = 0;
     best_changed = 0;
     const int depth_limit = search_limits.depth_limit;
-    const bool multipv = main_thread && search_limits.multipv > 1;
     for (int i = plies(1) + (helper & 1) * OnePly; i < depth_limit; i += OnePly) {
         if (!main_thread) {
             if (helpers_must_stop()) return;
             i = free_depth(i, depth_limit);
+        } else {
+            take_multipv_request();
         }
+        const bool multipv = main_thread && search_limits.multipv > 1;
         const int entered = i;
         enter_depth(entered);
         clear_records_below_root();
@@ -382,10 +412,12 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     start_reports();
     waiting = false;
     mate_proven = false;
+    multipv_request = 0;
     hash_date++;
     poll_nodes = 0;
     poll_interval = limits.nodes ? NodeLimitPollInterval : PollInterval;
     node_count = 0;
+    clear_thread_counts();
 
     if (current_record != PositionStack) PositionStack[0] = *current_record;
     current_record = PositionStack;
@@ -397,11 +429,7 @@ void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     PositionRecord* const root = PositionStack;
     compute_attacks();
     build_root_list();
-    if (search_limits.multipv > 1) {
-        std::memset(MultiPVList, 0, sizeof MultiPVList);
-        for (int i = 0; root->moves[i] && i < MultiPVListSize - 1; i++)
-            MultiPVList[i] = static_cast<uint32_t>(entry_move(root->moves[i]));
-    }
+    if (search_limits.multipv > 1) fill_multipv_list(root->moves);
 
     best_move = entry_move(root->moves[0]);
     if (best_move == 0) {

@@ -584,6 +584,12 @@ extern SearchLimits search_limits;  // of the running (or the last) search
 extern int search_stop;             // the running search must end
 extern int search_untimed;          // no time test applies (analysis, pondering, no clock)
 extern int search_pondering;        // pondering: limits reached wait for ponderhit
+// MultiPV set during a search that waits for the interface (an analysis, a
+// ponder search): the lines shown from the next iteration on, without a
+// report.  multipv_request holds the count until that iteration takes it
+// (0: none asked for).
+void request_multipv(int lines);
+extern int multipv_request;
 
 // What a score of a line says: the value, or only a bound on it.
 enum ScoreBound : int { BoundExact, BoundLower, BoundUpper };
@@ -668,8 +674,9 @@ int search_elapsed_ms();
 // true when the move should be played at once.
 bool ponderhit_ends_search();
 // The answer the previous search may already have given (root.cpp looks it
-// up in PVHash): not after a search with a fixed move time or searchmoves,
-// and only in the time test of previous_search_answers.
+// up in PVHash): never for a search with a fixed move time or with
+// searchmoves (the entry's move may be one that is left out), and only in
+// the time test of previous_search_answers.
 // forget_previous_search: there is no previous search to build on.
 constexpr int NoLastDepth = 128;  // last_depth with no previous search
 constexpr int PreviousAnswerDepthLag = 4 * OnePly;
@@ -739,6 +746,22 @@ int free_depth(int depth, int depth_limit);
 // this thread's own count to every other's as last made known.
 void publish_nodes();
 uint64_t total_nodes();
+// A search starts: no thread has made a move or completed an iteration yet
+// (the shortcuts that answer without the helpers report no count of the
+// previous search's).
+void clear_thread_counts();
+// What each thread did in the search last reported, thread 0 the main thread
+// and 1 up the helpers: the iterations it completed and the moves it made
+// (the main thread's as the report counted them).  Each thread's own record,
+// kept apart from total_nodes, so that the two can be checked against each
+// other (debug on).
+struct ThreadFigures {
+    int iterations;
+    uint64_t nodes;
+};
+ThreadFigures thread_figures(int thread);
+// The report takes the main thread's count (search/report.cpp).
+void keep_reported_nodes();
 // The helpers' history (and pawn hashes) as a new game (Clear Hash) has them.
 void clear_helper_tables(bool pawn_hashes);
 

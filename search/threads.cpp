@@ -23,6 +23,7 @@ struct Helper {
     std::atomic<uint64_t> published{0};  // its node counter, as last published
     PawnEntry* pawns = nullptr;          // its pawn hash
     uint16_t (*history)[64] = nullptr;   // its History, reached while it is idle
+    std::atomic<int> iterations{0};      // the iterations it completed in this search
 };
 
 Helper* helpers[MaxThreads];
@@ -39,6 +40,10 @@ std::atomic<int> stop_flag{0};
 // The main thread's node counter, as last published (at its polls), for the
 // helpers' test of the node limit.
 std::atomic<uint64_t> main_published{0};
+// The iterations the main thread completed in this search, and its node
+// counter as the last report took it.
+int main_iterations;
+uint64_t main_reported;
 // The node limit that the helpers keep to themselves (0: none): a helper
 // that finds every thread's moves at the limit stops, so that the count does
 // not run on while the main thread is slow to poll.
@@ -201,6 +206,24 @@ void start_helpers() {
     wake.notify_all();
 }
 
+void clear_thread_counts() {
+    main_published.store(0, std::memory_order_relaxed);
+    main_iterations = 0;
+    for (int i = 0; i < helper_count; i++) {
+        helpers[i]->published.store(0, std::memory_order_relaxed);
+        helpers[i]->iterations.store(0, std::memory_order_relaxed);
+    }
+}
+
+void keep_reported_nodes() { main_reported = node_count; }
+
+ThreadFigures thread_figures(int thread) {
+    // Each thread's own record, read apart from total_nodes.
+    if (thread == 0) return {main_iterations, main_reported};
+    const Helper* const h = helpers[thread - 1];
+    return {h->iterations.load(std::memory_order_relaxed), h->published.load(std::memory_order_relaxed)};
+}
+
 uint64_t total_nodes() {
     // This thread's own count as it stands, every other's as last published.
     uint64_t total = this_helper ? main_published.load(std::memory_order_relaxed) : node_count;
@@ -221,6 +244,11 @@ void enter_depth(int depth) {
 }
 
 void leave_depth(int depth) {
+    if (this_helper)
+        this_helper->iterations.store(this_helper->iterations.load(std::memory_order_relaxed) + 1,
+                                      std::memory_order_relaxed);
+    else
+        main_iterations++;
     if (helper_count) depth_slot(depth).fetch_sub(1, std::memory_order_relaxed);
 }
 

@@ -58,6 +58,12 @@ BenchResult parse_bench(const std::vector<std::string>& lines) {
     return r;
 }
 
+// Runs one bench line in a running engine and reads its output.
+BenchResult bench_in(EngineProcess& e, const std::string& line) {
+    send_line(e, line);
+    return parse_bench(read_until(e, "nodes = ", ReplyTimeoutMs));
+}
+
 // Runs one bench line in a fresh process and quits once it is done.
 BenchResult run_bench(const char* binary, const std::string& line) {
     EngineProcess e;
@@ -65,10 +71,9 @@ BenchResult run_bench(const char* binary, const std::string& line) {
         ADD_FAILURE() << "cannot start " << binary;
         return {};
     }
-    send_line(e, line);
-    const std::vector<std::string> lines = read_until(e, "nodes = ", ReplyTimeoutMs);
+    const BenchResult r = bench_in(e, line);
     EXPECT_EQ(quit_and_wait(e), 0);
-    return parse_bench(lines);
+    return r;
 }
 
 class Bench : public BothBuilds {};
@@ -90,31 +95,65 @@ TEST_P(Bench, Prints_Ten_Cumulative_Counts_An_Empty_Line_The_Depth_And_The_Summa
 TEST(BenchDepth, Is_The_Number_After_The_Command_Word_Clamped_To_5_Through_32) {
     const struct {
         const char* args;  // the text after "bench"
-        int depth;         // -1: not a depth
+        int default_depth;
+        int depth;  // -1: not a depth
         bool clamped;
     } cases[] = {
-        {"", 5, false},
-        {"3", 5, true},
-        {"0", 5, true},
-        {"-7", 5, true},
-        {"5", 5, false},
-        {"6", 6, false},
-        {"12", 12, false},
-        {"32", 32, false},
-        {"33", 32, true},
-        {"40", 32, true},
-        {"99999999999", 32, true},
-        {"+9", 9, false},
-        {"7 plies", 7, false},
-        {"x", -1, false},
-        {"8x", -1, false},
-        {"-", -1, false},
+        {"", BenchDepth, 5, false},
+        {"", CommandLineBenchDepth, 10, false},
+        {"3", BenchDepth, 5, true},
+        {"3", CommandLineBenchDepth, 5, true},
+        {"0", BenchDepth, 5, true},
+        {"-7", BenchDepth, 5, true},
+        {"5", CommandLineBenchDepth, 5, false},
+        {"6", BenchDepth, 6, false},
+        {"12", BenchDepth, 12, false},
+        {"32", BenchDepth, 32, false},
+        {"33", BenchDepth, 32, true},
+        {"40", BenchDepth, 32, true},
+        {"99999999999", BenchDepth, 32, true},
+        {"+9", BenchDepth, 9, false},
+        {"7 plies", BenchDepth, 7, false},
+        {"x", BenchDepth, -1, false},
+        {"x", CommandLineBenchDepth, -1, false},
+        {"8x", BenchDepth, -1, false},
+        {"-", BenchDepth, -1, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(std::string(c.args) + " with default " + std::to_string(c.default_depth));
         bool clamped = !c.clamped;
-        EXPECT_EQ(bench_depth(c.args, &clamped), c.depth);
+        EXPECT_EQ(bench_depth(c.args, c.default_depth, &clamped), c.depth);
         EXPECT_EQ(clamped, c.clamped);
+    }
+}
+
+// On the command line the benchmark runs once and the program exits; a
+// depth given there counts as on the UCI command (the depth of "brisel
+// bench" alone is pinned with its counts by the signature test).
+TEST_P(Bench, Command_Line_Runs_The_Depth_Given_And_Exits) {
+    const BenchResult uci = run_bench(binary, "bench 6");
+    const struct {
+        const char* arguments;
+        const char* note;  // the first line, or ""
+    } cases[] = {
+        {"bench 6", ""},
+        {"bench +6", ""},
+        {"bench 4", "info string bench depth is 5 to 32: searching at 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        int status = -1;
+        const std::vector<std::string> lines = split_lines(run_command_line(binary, c.arguments, &status));
+        EXPECT_EQ(status, 0);
+        ASSERT_FALSE(lines.empty());
+        const BenchResult r = parse_bench(lines);
+        if (*c.note) {
+            EXPECT_EQ(lines[0], c.note);
+            EXPECT_EQ(r.depth, 5);
+        } else {
+            EXPECT_TRUE(starts_with(lines[0], "Positions parsed: 1,")) << lines[0];
+            EXPECT_EQ(r.counts, uci.counts);
+        }
     }
 }
 
@@ -140,6 +179,38 @@ TEST_P(Bench, Node_Counts_Repeat_In_A_Fresh_Process) {
     EXPECT_EQ(a.nodes, b.nodes);
 }
 
+TEST_P(Bench, Every_Run_In_One_Process_Counts_As_The_First_Of_A_Fresh_One) {
+    const BenchResult fresh = run_bench(binary, "bench");
+    ASSERT_EQ(fresh.counts.size(), 10u);
+
+    // What the tables, the history and the table generation learn from a
+    // bench or a search must not reach the next bench.
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    const struct {
+        const char* before;  // a session run before the bench, read up to its bestmove
+        const char* what;
+    } cases[] = {
+        {"", "the first bench"},
+        {"", "a second bench"},
+        {"position startpos\ngo depth 10\n", "a bench after a search"},
+        {"setoption name MultiPV value 3\nposition startpos moves e2e4\ngo depth 8\n", "after a MultiPV search"},
+        {"setoption name MultiPV value 1\nposition fen 5r2/6kr/3p4/1p6/p2qp1P1/P1P2p1P/1P5R/4R1K1 w - - 0 47\n"
+         "go nodes 30000\n",
+         "after a search of a bench position"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.before) {
+            ASSERT_TRUE(any_starts_with(search(e, c.before), "bestmove"));
+        }
+        const BenchResult r = bench_in(e, "bench");
+        EXPECT_EQ(r.counts, fresh.counts);
+        EXPECT_EQ(r.nodes, fresh.nodes);
+    }
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
 TEST_P(Bench, Input_During_The_Run_Is_Answered_Or_Ignored_Without_Changing_The_Counts) {
     const BenchResult quiet = run_bench(binary, "bench 7");
     ASSERT_EQ(quiet.counts.size(), 10u);
@@ -147,9 +218,9 @@ TEST_P(Bench, Input_During_The_Run_Is_Answered_Or_Ignored_Without_Changing_The_C
     EngineProcess e;
     ASSERT_TRUE(start_quiet(e, binary));
     // All of this is waiting at the benchmark's first poll: isready and uci
-    // answer, stop, ponderhit and MultiPV have no search to end, and the
-    // commands that would change the position, the table or start a search
-    // are ignored.
+    // answer, stop, ponderhit and MultiPV have no search to end, the commands
+    // that would change the position or start a search are ignored, and Hash
+    // waits for the end of the benchmark, saying so.
     send_raw(e,
              "bench 7\nisready\nstop\nponderhit\nsetoption name MultiPV value 3\ngo depth 3\n"
              "position startpos moves e2e4\nucinewgame\nbench 5\nsetoption name Hash value 4\nuci\n");
@@ -158,15 +229,21 @@ TEST_P(Bench, Input_During_The_Run_Is_Answered_Or_Ignored_Without_Changing_The_C
     EXPECT_EQ(r.counts, quiet.counts);
     EXPECT_EQ(r.depth, 7);
 
-    size_t readyok = lines.size(), uciok = lines.size(), summary = lines.size();
+    const std::string deferred = "info string option Hash applies when the benchmark ends";
+    size_t readyok = lines.size(), uciok = lines.size(), summary = lines.size(), hash = lines.size();
     for (size_t i = 0; i < lines.size(); i++) {
         if (lines[i] == "readyok") readyok = i;
         if (lines[i] == "uciok") uciok = i;
         if (starts_with(lines[i], "Benchmark:")) summary = i;
+        if (lines[i] == deferred) {
+            hash = i;
+            continue;
+        }
         EXPECT_FALSE(starts_with(lines[i], "info") || starts_with(lines[i], "bestmove")) << lines[i];
     }
     EXPECT_LT(readyok, summary) << "isready is answered while the benchmark runs";
     EXPECT_LT(uciok, summary);
+    EXPECT_LT(hash, summary) << deferred;
     // Nothing more: no second benchmark, no search.
     EXPECT_TRUE(lines_within(e, 500).empty());
 

@@ -383,17 +383,31 @@ TEST_P(GoCommand, Movetime_With_Ponder_Waits_For_Ponderhit_Then_Keeps_To_The_Tim
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
+namespace {
+
+// Searches the start position to 12 plies and gives the position line after
+// the first two moves of its variation (the opponent played the expected
+// reply), and in *answer the third, the move the tables hold for it.
+std::string after_the_expected_reply(EngineProcess& e, std::string* answer) {
+    const std::vector<std::string> first = search(e, "go depth 12\n");
+    EXPECT_GE(first.size(), 3u);
+    const std::vector<std::string> pv = first.size() < 3 ? first : pv_moves(first[first.size() - 3]);
+    EXPECT_GE(pv.size(), 3u) << joined(first);
+    if (pv.size() < 3) return "";
+    *answer = pv[2];
+    return "position startpos moves " + pv[0] + " " + pv[1] + "\n";
+}
+
+}  // namespace
+
 TEST_P(GoCommand, Timed_Search_Answers_From_The_PV_Hash_When_The_Last_Search_Saw_The_Position) {
     EngineProcess e;
     ASSERT_TRUE(start_quiet(e, binary));
-    const std::vector<std::string> first = search(e, "go depth 12\n");
-    ASSERT_GE(first.size(), 3u);
-    const std::vector<std::string> pv = pv_moves(first[first.size() - 3]);
-    ASSERT_GE(pv.size(), 3u) << joined(first);
+    std::string answer;
+    const std::string moves = after_the_expected_reply(e, &answer);
+    ASSERT_FALSE(moves.empty());
 
-    // The opponent plays the expected reply; a budget of a few ms is far below
-    // the time the last search spent.
-    const std::string moves = "position startpos moves " + pv[0] + " " + pv[1] + "\n";
+    // A budget of a few ms is far below the time the last search spent.
     const std::vector<std::string> lines = search(e, moves + "go wtime 100 btime 100\n");
     ASSERT_EQ(lines.size(), 3u) << "one line from the hash, no search:\n" << joined(lines);
     std::smatch m;
@@ -401,8 +415,8 @@ TEST_P(GoCommand, Timed_Search_Answers_From_The_PV_Hash_When_The_Last_Search_Saw
     EXPECT_LE(std::stoi(m[1].str()), 12);
     EXPECT_GE(std::stoi(m[1].str()), 8);
     EXPECT_TRUE(std::regex_match(lines[1], nodes_line()));
-    EXPECT_TRUE(starts_with(lines[2], "bestmove " + pv[2])) << lines[2];
-    EXPECT_EQ(pv_moves(lines[0])[0], pv[2]);
+    EXPECT_TRUE(starts_with(lines[2], "bestmove " + answer)) << lines[2];
+    EXPECT_EQ(pv_moves(lines[0])[0], answer);
 
     // The shortcut is taken once: the next timed search of the position searches.
     const std::vector<std::string> again = search(e, moves + "go wtime 100 btime 100\n");
@@ -410,15 +424,34 @@ TEST_P(GoCommand, Timed_Search_Answers_From_The_PV_Hash_When_The_Last_Search_Saw
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
+// The answer the tables hold is a move that searchmoves leaves out: the
+// search searches, and every line begins with a move given.
+TEST_P(GoCommand, Timed_Search_With_Searchmoves_Never_Answers_From_The_PV_Hash) {
+    EngineProcess e;
+    ASSERT_TRUE(start_quiet(e, binary));
+    std::string answer;
+    const std::string moves = after_the_expected_reply(e, &answer);
+    ASSERT_FALSE(moves.empty());
+    ASSERT_TRUE(answer != "a2a3" && answer != "h2h3") << answer;
+    const std::vector<std::string> lines = search(e, moves + "go wtime 100 btime 100 searchmoves a2a3 h2h3\n");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "info depth 1") << joined(lines);
+    for (const std::string& l : lines)
+        if (std::regex_match(l, pv_line())) {
+            const std::string head = pv_moves(l).at(0);
+            EXPECT_TRUE(head == "a2a3" || head == "h2h3") << l;
+        }
+    EXPECT_TRUE(any_starts_with(lines, "bestmove a2a3") || any_starts_with(lines, "bestmove h2h3")) << joined(lines);
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
 TEST_P(GoCommand, Movetime_Search_Never_Answers_From_The_PV_Hash) {
     EngineProcess e;
     ASSERT_TRUE(start_quiet(e, binary));
-    const std::vector<std::string> first = search(e, "go depth 12\n");
-    ASSERT_GE(first.size(), 3u);
-    const std::vector<std::string> pv = pv_moves(first[first.size() - 3]);
-    ASSERT_GE(pv.size(), 2u) << joined(first);
-    const std::vector<std::string> lines =
-        search(e, "position startpos moves " + pv[0] + " " + pv[1] + "\ngo movetime 200\n");
+    std::string answer;
+    const std::string moves = after_the_expected_reply(e, &answer);
+    ASSERT_FALSE(moves.empty());
+    const std::vector<std::string> lines = search(e, moves + "go movetime 200\n");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "info depth 1") << joined(lines);
     EXPECT_EQ(quit_and_wait(e), 0);

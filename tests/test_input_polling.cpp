@@ -293,18 +293,147 @@ TEST_P(InputPolling, Commands_That_Would_Change_The_Search_Are_Ignored_During_It
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 
-TEST_P(InputPolling, Quit_During_A_Search_Ends_At_Once_Without_A_Bestmove) {
-    EngineProcess e;
-    ASSERT_TRUE(start_quiet(e, binary));
-    send_line(e, "go infinite");
-    lines_within(e, 300);
-    const long long t0 = monotonic_ms();
-    send_line(e, "quit");
-    const std::string rest = read_all(e, ReplyTimeoutMs);
-    EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
-    EXPECT_LT(monotonic_ms() - t0, 2000);
-    EXPECT_EQ(rest.find("bestmove"), std::string::npos) << rest;
-    EXPECT_EQ(rest.find("info nodes"), std::string::npos) << rest;
+namespace {
+
+const char* const Middlegame = "2b1rrk1/2q1n1bp/3p2p1/1pnPpp2/p1p1P2N/P1P1BN1P/1PB1QPP1/3RR1K1 w - f6 0 21";
+
+std::vector<std::string> info_strings(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (starts_with(l, "info string")) out.push_back(l);
+    return out;
+}
+
+// The lines "info string thread K ..." of a report with debug on: one per
+// thread that searched.
+int thread_lines(const std::vector<std::string>& lines) {
+    int n = 0;
+    for (const std::string& l : lines) n += starts_with(l, "info string thread ") ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// Every option set during a search, at one thread and at four: the search
+// goes on with its tables, threads and notation, the options that would
+// change them say that they wait for its end and apply then (Clear Hash
+// among them, which must never touch the tables of a running search).
+TEST_P(InputPolling, Options_Set_During_A_Search_Wait_For_Its_End_And_Say_So) {
+    const char* const options =
+        "setoption name Hash value 8\nsetoption name Clear Hash\nsetoption name Threads value %d\n"
+        "setoption name UCI_Chess960 value true\nsetoption name MultiPV value 2\nsetoption name Ponder value true\n"
+        "setoption name Move Overhead value 10\nsetoption name UCI_AnalyseMode value true\n"
+        "setoption name UCI_ShowCurrLine value true\nsetoption name Clear Hash\nisready\n";
+    for (const int threads : {1, 4})
+        for (const char* go : {"go infinite", "go depth 40", "go ponder wtime 60000 btime 60000"}) {
+            const int later = threads == 1 ? 2 : 1;  // the Threads value sent during the search
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + go);
+            EngineProcess e;
+            ASSERT_TRUE(start_quiet(e, binary));
+            send_raw(e, "setoption name Threads value " + std::to_string(threads) + "\ndebug on\n" +
+                            position_line(Middlegame) + go + "\n");
+            lines_within(e, 200);
+            char text[1024];
+            std::snprintf(text, sizeof text, options, later);
+            send_raw(e, text);
+            std::vector<std::string> lines = read_until(e, "readyok", ReplyTimeoutMs);
+            ASSERT_FALSE(lines.empty());
+            ASSERT_EQ(lines.back(), "readyok");
+            EXPECT_FALSE(any_starts_with(lines, "bestmove")) << joined(lines);
+            std::vector<std::string> expected = {"info string option Hash applies when the search ends",
+                                                 "info string option Clear Hash applies when the search ends",
+                                                 "info string option Threads applies when the search ends",
+                                                 "info string option UCI_Chess960 applies when the search ends",
+                                                 "info string option Clear Hash applies when the search ends"};
+            // An analysis shows the new count of lines from its next iteration.
+            if (std::string(go) == "go depth 40")
+                expected.insert(expected.begin() + 4, "info string option MultiPV applies when the search ends");
+            EXPECT_EQ(info_strings(lines), expected);
+
+            const std::vector<std::string> report = search(e, "stop\n");
+            ASSERT_GE(report.size(), 2u);
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(report.back(), m, bestmove_line())) << joined(report);
+            EXPECT_EQ(illegal_move_in(Middlegame, {m[1].str()}), "") << "the search kept its position";
+            EXPECT_EQ(thread_lines(report), threads) << "the search kept its threads:\n" << joined(report);
+
+            // Then they apply: castling as the king takes its rook, the new
+            // threads, two lines.
+            send_raw(e, "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1h1\nisready\n");
+            lines = read_until(e, "readyok", ReplyTimeoutMs);
+            EXPECT_EQ(joined(lines), "readyok\n") << "Chess960 castling";
+            lines = search(e, "setoption name UCI_Chess960 value false\n" + position_line(Middlegame) + "go depth 6\n");
+            EXPECT_EQ(thread_lines(lines), later) << joined(lines);
+            EXPECT_TRUE(any_starts_with(lines, "info multipv 2 depth 6")) << joined(lines);
+            EXPECT_EQ(quit_and_wait(e), 0);
+        }
+}
+
+// Hash and Clear Hash sent during a search take effect when it has ended:
+// the next search is a fresh engine's with that table size, although the
+// search went on filling its tables after they came.
+TEST_P(InputPolling, Hash_And_Clear_Hash_During_A_Search_Apply_When_It_Ends) {
+    const std::string probe = position_line(Middlegame) + "go depth 9\n";
+    EngineProcess fresh;
+    ASSERT_TRUE(start_quiet(fresh, binary));
+    const std::vector<std::string> expected = search(fresh, "setoption name Hash value 4\n" + probe);
+    EXPECT_EQ(quit_and_wait(fresh), 0);
+
+    EngineProcess used;
+    ASSERT_TRUE(start_quiet(used, binary));
+    send_raw(used, position_line(Middlegame) + "go infinite\n");
+    lines_within(used, 200);
+    send_raw(used, "setoption name Hash value 4\nsetoption name Clear Hash\n");
+    lines_within(used, 300);
+    search(used, "stop\n");
+    EXPECT_EQ(without_clock_figures(search(used, probe)), without_clock_figures(expected));
+    EXPECT_EQ(quit_and_wait(used), 0);
+}
+
+// quit during a search ends it with the report of what it has searched (the
+// line of the best move before it, as at every report) and then the program,
+// at once: also a search with a limit still far off, an analysis, a ponder
+// search, and one that waits for stop after its last depth.
+TEST_P(InputPolling, Quit_During_A_Search_Reports_What_Was_Searched_And_Ends_At_Once) {
+    const struct {
+        const char* go;
+        int wait_ms;  // before quit; 0: quit comes with the go line, as from a script
+    } cases[] = {
+        {"go depth 3", 0},
+        {"go depth 30", 300},
+        {"go wtime 600000 btime 600000", 300},
+        {"go infinite", 300},
+        {"go ponder wtime 60000 btime 60000", 300},
+        {"go infinite depth 2", 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        send_raw(e, std::string("position startpos\n") + c.go + "\n" + (c.wait_ms ? "" : "quit\n"));
+        std::vector<std::string> lines = lines_within(e, c.wait_ms);
+        const long long t0 = monotonic_ms();
+        if (c.wait_ms) send_line(e, "quit");
+        const std::vector<std::string> rest = split_lines(read_all(e, ReplyTimeoutMs));
+        EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
+        EXPECT_LT(monotonic_ms() - t0, 2000);
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        ASSERT_GE(lines.size(), 3u);
+        std::smatch best;
+        ASSERT_TRUE(std::regex_match(lines.back(), best, bestmove_line())) << joined(lines);
+        EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], nodes_line())) << joined(lines);
+        EXPECT_EQ(illegal_move_in(StartFen, {best[1].str()}), "");
+        int reports = 0;
+        std::string last_line;  // the pv of the last line with a score
+        std::smatch m;
+        for (const std::string& l : lines) {
+            reports += starts_with(l, "bestmove") ? 1 : 0;
+            if (std::regex_match(l, m, pv_line())) last_line = m[7].str();
+        }
+        EXPECT_EQ(reports, 1);
+        ASSERT_FALSE(last_line.empty()) << joined(lines);
+        EXPECT_EQ(words(last_line).at(0), best[1].str()) << "the last line begins with the best move";
+    }
 }
 
 // At the end of input a search with an end of its own runs to it and

@@ -198,22 +198,24 @@ TEST_P(SearchOutput, MultiPV_Shows_Blocks_Of_The_Best_Lines_With_Legal_Variation
         const char* fen;
         int lines;  // lines per block
     } cases[] = {{StartPosition, 3}, {Middlegame, 3}, {TwoMoves, 2}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fen);
-        EngineProcess e;
-        ASSERT_TRUE(start_quiet(e, binary));
-        send_raw(e, position_line(c.fen) + "setoption name MultiPV value 3\ngo infinite\n");
-        std::vector<std::string> lines = read_until(e, "info depth 7", ReplyTimeoutMs);
-        ASSERT_FALSE(lines.empty());
-        ASSERT_EQ(lines.back(), "info depth 7") << joined(lines);
-        const std::vector<std::string> report = search(e, "stop\n");
-        lines.insert(lines.end(), report.begin(), report.end());
-        const std::vector<int> depths = check_multipv_blocks(lines, c.fen, c.lines);
-        // Every completed iteration ends with a block of its depth.
-        for (int d = 1; d <= 6; d++)
-            EXPECT_NE(std::find(depths.begin(), depths.end(), d), depths.end()) << "no block of depth " << d;
-        EXPECT_EQ(quit_and_wait(e), 0);
-    }
+    for (const auto& c : cases)
+        for (const bool warm : {false, true}) {
+            SCOPED_TRACE(std::string(c.fen) + (warm ? ", after a search of one line" : ""));
+            EngineProcess e;
+            ASSERT_TRUE(start_quiet(e, binary));
+            if (warm) search(e, position_line(c.fen) + "go depth 9\n");
+            send_raw(e, position_line(c.fen) + "setoption name MultiPV value 3\ngo infinite\n");
+            std::vector<std::string> lines = read_until(e, "info depth 7", ReplyTimeoutMs);
+            ASSERT_FALSE(lines.empty());
+            ASSERT_EQ(lines.back(), "info depth 7") << joined(lines);
+            const std::vector<std::string> report = search(e, "stop\n");
+            lines.insert(lines.end(), report.begin(), report.end());
+            const std::vector<int> depths = check_multipv_blocks(lines, c.fen, c.lines);
+            // Every completed iteration ends with a block of its depth.
+            for (int d = 1; d <= 6; d++)
+                EXPECT_NE(std::find(depths.begin(), depths.end(), d), depths.end()) << "no block of depth " << d;
+            EXPECT_EQ(quit_and_wait(e), 0);
+        }
 }
 
 TEST_P(SearchOutput, MultiPV_Applies_To_Every_Search) {
@@ -236,17 +238,63 @@ TEST_P(SearchOutput, MultiPV_Applies_To_Every_Search) {
     }
 }
 
-TEST_P(SearchOutput, MultiPV_Set_During_A_Search_Ends_It_With_Its_Report) {
+// MultiPV set during an analysis or a ponder search takes effect from the
+// next iteration, without a report: a block of three lines, then single
+// lines again, and the one bestmove only when asked for.  The tables are
+// warm from an earlier search of the position.
+TEST_P(SearchOutput, MultiPV_Set_During_An_Analysis_Applies_From_The_Next_Iteration_Without_A_Report) {
+    for (const char* go : {"go infinite", "go ponder wtime 60000 btime 60000"}) {
+        SCOPED_TRACE(go);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        search(e, position_line(Middlegame) + "go depth 8\n");
+        send_raw(e, std::string(go) + "\n");
+        std::vector<std::string> lines = read_until(e, "info depth 6 seldepth", ReplyTimeoutMs);
+        ASSERT_FALSE(lines.empty());
+        ASSERT_TRUE(starts_with(lines.back(), "info depth 6 seldepth")) << joined(lines);
+        send_line(e, "setoption name MultiPV value 3");
+        std::vector<std::string> more = read_until(e, "info multipv 3", ReplyTimeoutMs);
+        lines.insert(lines.end(), more.begin(), more.end());
+        ASSERT_TRUE(starts_with(lines.back(), "info multipv 3")) << joined(lines);
+        send_line(e, "setoption name MultiPV value 1");
+        // The block of that iteration may still be coming; then single lines.
+        more = read_until(e, "info depth", ReplyTimeoutMs);
+        lines.insert(lines.end(), more.begin(), more.end());
+        std::smatch m;
+        do {
+            more = read_until(e, "info depth", ReplyTimeoutMs);
+            ASSERT_FALSE(more.empty());
+            lines.insert(lines.end(), more.begin(), more.end());
+        } while (!std::regex_match(lines.back(), m, pv_line()));
+        EXPECT_FALSE(any_starts_with(lines, "bestmove")) << joined(lines);
+        EXPECT_FALSE(any_starts_with(lines, "info string")) << joined(lines);
+        const std::vector<std::string> report = search(e, "stop\n");
+        lines.insert(lines.end(), report.begin(), report.end());
+        ASSERT_TRUE(std::regex_match(lines.back(), bestmove_line())) << joined(report);
+        int reports = 0;
+        for (const std::string& l : lines) {
+            reports += starts_with(l, "bestmove") ? 1 : 0;
+            if (std::regex_match(l, m, multipv_line())) {
+                EXPECT_EQ(illegal_move_in(Middlegame, words(m[6].str())), "") << l;
+            }
+        }
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
+
+// A search with an end of its own keeps its count of lines and ends by
+// itself; the new count applies from the next go.
+TEST_P(SearchOutput, MultiPV_Set_During_A_Search_With_An_End_Of_Its_Own_Applies_From_The_Next_Go) {
     EngineProcess e;
     ASSERT_TRUE(start_quiet(e, binary));
-    send_line(e, "go infinite");
-    lines_within(e, 300);
-    const long long t0 = monotonic_ms();
-    const std::vector<std::string> lines = search(e, "setoption name MultiPV value 3\n");
-    EXPECT_LT(monotonic_ms() - t0, 2000);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], nodes_line()));
-    EXPECT_TRUE(std::regex_match(lines.back(), bestmove_line())) << lines.back();
+    const std::vector<std::string> lines =
+        search(e, position_line(Middlegame) + "go depth 9\nsetoption name MultiPV value 3\n");
+    EXPECT_TRUE(any_starts_with(lines, "info string option MultiPV applies when the search ends")) << joined(lines);
+    EXPECT_TRUE(any_starts_with(lines, "info depth 9 seldepth")) << joined(lines);
+    EXPECT_FALSE(any_starts_with(lines, "info multipv")) << joined(lines);
+    const std::vector<std::string> next = search(e, "go depth 6\n");
+    EXPECT_FALSE(check_multipv_blocks(next, Middlegame, 3).empty()) << joined(next);
     EXPECT_EQ(quit_and_wait(e), 0);
 }
 

@@ -1,7 +1,7 @@
 // A soak of the real binary: one long session generated from a fixed seed
 // (positions from real openings and random play, every kind of search with
 // stops and ponderhits at random moments, MultiPV, Hash and Threads changes
-// (a third of the session with helper threads), commands
+// (a third of the session with helper threads), commands and every option
 // during searches, garbage, over-long lines, a move list longer than the key
 // history).  In the sanitizer build the binary runs under AddressSanitizer
 // and UndefinedBehaviorSanitizer.  The session must end with status 0,
@@ -210,6 +210,35 @@ std::string knight_shuffle(int plies) {
     return line;
 }
 
+// Options sent while a search runs (or has just ended): up to three of every
+// kind, Clear Hash among them; Threads only where the session has helper
+// threads (helpers), UCI_Chess960 set and taken back, so that the notation
+// stays the one this process follows.  Returns whether MultiPV was among them.
+bool options_during_search(Soak& s, bool helpers) {
+    bool multipv = false;
+    for (int n = random_in(0, 3); n > 0; n--) {
+        switch (random_in(0, 7)) {
+            case 0: s.send("setoption name Clear Hash"); break;
+            case 1: s.send("setoption name Hash value " + std::to_string(random_in(1, 64))); break;
+            case 2:
+                s.send("setoption name UCI_Chess960 value true");
+                s.send("setoption name UCI_Chess960 value false");
+                break;
+            case 3: s.send("setoption name Move Overhead value " + std::to_string(random_in(0, 50))); break;
+            case 4:
+                s.send("setoption name MultiPV value " + std::to_string(random_in(1, 4)));
+                multipv = true;
+                break;
+            case 5:
+                if (helpers) s.send("setoption name Threads value " + std::to_string(random_in(2, 4)));
+                break;
+            case 6: s.send("setoption name UCI_AnalyseMode value true"); break;
+            default: s.send("setoption name Clear Hash"); break;
+        }
+    }
+    return multipv;
+}
+
 }  // namespace
 
 // BRISEL_SOAK_SEED in the environment draws another session (to hunt for rare
@@ -309,6 +338,8 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
         s.searches++;
 
         const int kind = random_in(0, 8);
+        const bool helpers = round > Rounds / 3 && round < 2 * Rounds / 3;
+        bool multipv_sent = false;
         if (kind == 0) {
             s.send("go depth " + std::to_string(random_in(1, 6)));
         } else if (kind == 1) {
@@ -321,12 +352,14 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
             s.send("isready");
             s.until("readyok", ReplyTimeoutMs, "isready during a search: " + line);
             s.send("position startpos");  // ignored while searching
+            multipv_sent = options_during_search(s, helpers);
             s.send("stop");
         } else if (kind == 4) {
             const int t = random_in(200, 3000);
             s.send("setoption name Ponder value true");
             s.send("go ponder wtime " + std::to_string(t) + " btime " + std::to_string(t) + " winc 20 binc 20");
             usleep(static_cast<useconds_t>(random_in(0, 80)) * 1000);
+            multipv_sent = options_during_search(s, helpers);
             s.send("ponderhit");
             s.send("setoption name Ponder value false");
         } else if (kind == 5) {
@@ -336,6 +369,7 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
                              std::to_string(random_in(0, 100));
             if (random_in(0, 2) == 0) go += " movestogo " + std::to_string(random_in(1, 40));
             s.send(go);
+            multipv_sent = options_during_search(s, helpers);
         } else if (kind == 6) {
             s.send("setoption name MultiPV value " + std::to_string(random_in(2, 6)));
             s.send("go depth " + std::to_string(random_in(1, 5)));
@@ -343,15 +377,16 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
             s.send("setoption name MultiPV value " + std::to_string(random_in(2, 4)));
             s.send("go infinite");
             usleep(static_cast<useconds_t>(random_in(0, 60)) * 1000);
-            // A MultiPV change during a search ends it with its report; a
-            // search already through its last depth reports on the stop.
+            // A MultiPV change during an analysis applies from its next
+            // iteration, without a report: the stop ends it.
             s.send("setoption name MultiPV value 1");
             s.send("stop");
         } else {
             s.send("go");
             usleep(static_cast<useconds_t>(random_in(0, 40)) * 1000);
             s.send("ucinewgame");                   // ignored while searching
-            s.send("setoption name Hash value 8");  // ignored while searching
+            s.send("setoption name Hash value 8");  // applied when the search ends
+            multipv_sent = options_during_search(s, helpers);
             s.send("stop");
         }
         if (kind == 3 || kind == 7 || kind == 8) {
@@ -370,7 +405,7 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
         } else {
             s.until("bestmove", SearchTimeoutMs, line);
         }
-        if (kind == 6 || kind == 7) s.send("setoption name MultiPV value 1");
+        if (kind == 6 || kind == 7 || multipv_sent) s.send("setoption name MultiPV value 1");
     }
 
     s.send("quit");

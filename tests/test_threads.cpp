@@ -129,17 +129,89 @@ TEST_P(Threads, The_Node_Limit_Counts_Every_Threads_Moves) {
     }
 }
 
-TEST_P(Threads, Quit_During_A_Search_Ends_With_Status_0) {
+namespace {
+
+// With debug on, a report starts with a line per thread: its completed
+// iterations and its moves.
+struct ThreadLine {
+    int iterations;
+    long long nodes;
+};
+std::vector<ThreadLine> thread_lines(const std::vector<std::string>& lines) {
+    static const std::regex r(R"(^info string thread (\d+) iterations (\d+) nodes (\d+)$)");
+    std::vector<ThreadLine> out;
+    std::smatch m;
+    for (const std::string& l : lines)
+        if (std::regex_match(l, m, r)) {
+            EXPECT_EQ(std::stoul(m[1].str()), out.size()) << l;
+            out.push_back({std::stoi(m[2].str()), std::stoll(m[3].str())});
+        }
+    return out;
+}
+
+}  // namespace
+
+// Every helper searches in every search, not only the first (each completes
+// iterations of its own), and the node count of the report is the sum of
+// every thread's own count: a thread left out of either shows.  Each search
+// starts from cleared tables, so that it has work for all.
+TEST_P(Threads, Every_Helper_Searches_In_Every_Search_And_Every_Count_Is_In_The_Total) {
+    EngineProcess e;
+    ASSERT_TRUE(start(e));
+    send_line(e, "debug on");
+    const char* const searches[] = {"go depth 12", "go nodes 600000", "go depth 12", "go infinite"};
+    for (int k = 0; k < 4; k++) {
+        SCOPED_TRACE(std::to_string(k + 1) + ": " + searches[k]);
+        send_line(e, "setoption name Clear Hash");
+        std::vector<std::string> lines;
+        if (k == 3) {
+            send_raw(e, position_line(Middlegame) + searches[k] + "\n");
+            lines = read_until(e, "info depth 11 seldepth", ReplyTimeoutMs);
+            const std::vector<std::string> report = search(e, "stop\n");
+            lines.insert(lines.end(), report.begin(), report.end());
+        } else {
+            lines = search(e, position_line(k == 1 ? StartFen : Middlegame) + searches[k] + "\n");
+        }
+        check_search(lines, k == 1 ? StartFen : Middlegame);
+        const std::vector<ThreadLine> threads = thread_lines(lines);
+        ASSERT_EQ(threads.size(), 4u) << joined(lines);
+        long long sum = 0;
+        for (size_t t = 0; t < threads.size(); t++) {
+            EXPECT_GE(threads[t].iterations, 1) << "thread " << t << " did not search:\n" << joined(lines);
+            sum += threads[t].nodes;
+        }
+        EXPECT_EQ(sum, report_nodes(lines)) << joined(lines);
+    }
+    // A timed search with a single legal move answers without the helpers:
+    // no count of theirs from the searches before.
+    const std::vector<std::string> lines =
+        search(e, position_line("6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3r1P/2BRRNrK w - - 0 1") + "go wtime 1000 btime 1000\n");
+    const std::vector<ThreadLine> threads = thread_lines(lines);
+    ASSERT_EQ(threads.size(), 4u) << joined(lines);
+    for (size_t t = 1; t < threads.size(); t++) EXPECT_EQ(threads[t].nodes, 0) << joined(lines);
+    EXPECT_EQ(threads[0].nodes, report_nodes(lines));
+    EXPECT_LT(report_nodes(lines), 1000) << joined(lines);
+    // One thread: its own line, its count the total.
+    const std::vector<std::string> single =
+        search(e, "setoption name Threads value 1\n" + position_line(Middlegame) + "go depth 9\n");
+    const std::vector<ThreadLine> main_only = thread_lines(single);
+    ASSERT_EQ(main_only.size(), 1u) << joined(single);
+    EXPECT_GE(main_only[0].iterations, 1);
+    EXPECT_EQ(main_only[0].nodes, report_nodes(single));
+    EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+TEST_P(Threads, Quit_During_A_Search_Reports_And_Ends_With_Status_0) {
     EngineProcess e;
     ASSERT_TRUE(start(e));
     send_raw(e, position_line(Middlegame) + "go infinite\n");
     lines_within(e, 300);
     const long long t0 = monotonic_ms();
     send_line(e, "quit");
-    const std::string rest = read_all(e, ReplyTimeoutMs);
+    const std::vector<std::string> rest = split_lines(read_all(e, ReplyTimeoutMs));
     EXPECT_EQ(wait_exit(e, ReplyTimeoutMs), 0);
     EXPECT_LT(monotonic_ms() - t0, 2000);
-    EXPECT_EQ(rest.find("bestmove"), std::string::npos) << rest;
+    check_search(rest, Middlegame);
 }
 
 TEST_P(Threads, One_Thread_Searches_Exactly_As_Before_After_More_Threads) {
@@ -170,7 +242,7 @@ TEST(ThreadSanitizer, A_Session_Of_Every_Kind_Of_Search_Reports_Nothing) {
     ASSERT_TRUE(read_output_line(e, line, ReplyTimeoutMs));
     const std::string fen = Middlegame;
     const char* const steps[] = {
-        "setoption name Threads value 4\nposition fen %s\ngo depth 7\n",
+        "debug on\nsetoption name Threads value 4\nposition fen %s\ngo depth 7\n",
         "go infinite\n",  // stopped below
         "position startpos moves e2e4\ngo movetime 400\n",
         "go ponder wtime 3000 btime 3000\n",  // ponderhit below
@@ -196,6 +268,17 @@ TEST(ThreadSanitizer, A_Session_Of_Every_Kind_Of_Search_Reports_Nothing) {
         ASSERT_FALSE(lines.empty());
         EXPECT_TRUE(starts_with(lines.back(), "bestmove")) << joined(lines);
     }
+    // Options during a search with helpers wait for its end.
+    send_raw(e, "setoption name Threads value 4\nposition fen " + fen + "\ngo infinite\n");
+    lines_within(e, 300);
+    send_raw(e,
+             "setoption name Clear Hash\nsetoption name Hash value 16\nsetoption name MultiPV value 2\n"
+             "setoption name Threads value 3\n");
+    lines_within(e, 300);
+    send_line(e, "stop");
+    const std::vector<std::string> lines = read_until(e, "bestmove", ReplyTimeoutMs);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove")) << joined(lines);
     // quit during a search.
     send_raw(e, "go infinite\n");
     lines_within(e, 300);

@@ -68,6 +68,24 @@ std::vector<Transcript> transcripts() {
          "info string unknown command: quitx\ninfo string unknown command: goodbye\n"
          "info string unknown command: gopher\ninfo string unknown command: go_home\n"
          "info string unknown command: benchmark\ninfo string unknown command: perftx\nreadyok\n"},
+        {"truncated command words are unknown commands, not the commands they begin",
+         "u\nuc\nucinewgam\nisread\npositio startpos\ng depth 1\nsto\nponderhi\nqui\nbenc\nperf 2\n"
+         "setoptio name Hash value 8\ndebu on\nisready\n",
+         "info string unknown command: u\ninfo string unknown command: uc\n"
+         "info string unknown command: ucinewgam\ninfo string unknown command: isread\n"
+         "info string unknown command: positio\ninfo string unknown command: g\n"
+         "info string unknown command: sto\ninfo string unknown command: ponderhi\n"
+         "info string unknown command: qui\ninfo string unknown command: benc\n"
+         "info string unknown command: perf\ninfo string unknown command: setoptio\n"
+         "info string unknown command: debu\nreadyok\n"},
+        {"truncated words inside a command are refused",
+         "setoption nam Hash value 8\nsetoption name Has value 8\nsetoption name Hash valu 8\n"
+         "setoption name Clear Has\nsetoption name MultiPV value\ndebug o\nisready\n",
+         "info string setoption needs: setoption name <name> [value <value>]\n"
+         "info string no such option: Has\ninfo string no such option: Hash valu 8\n"
+         "info string no such option: Clear Has\n"
+         "info string not a number, value kept for option MultiPV: (none)\n"
+         "info string debug needs on or off\nreadyok\n"},
         {"CR LF lines", "isready\r\nuci\r\nquit\r\nisready\r\n", "readyok\n" + UciReply},
         {"stop and ponderhit before any search", "stop\nponderhit\nquit\n", ""},
         {"options print nothing",

@@ -75,6 +75,54 @@ TEST_P(UciConduct, Searchmoves_Restricts_The_Root_To_The_Legal_Moves_Given) {
     }
 }
 
+// The root's table entries still name the best move of an earlier search of
+// the position; under searchmoves every line shown begins with a move of the
+// list all the same: single lines and MultiPV, with helper threads, in an
+// analysis, and in the one-move answer of a timed search with a single move
+// given.
+TEST_P(UciConduct, Searchmoves_Lines_Begin_With_A_Listed_Move_After_An_Earlier_Search) {
+    const struct {
+        int threads, multipv;
+        const char* go;
+        std::set<std::string> allowed;
+    } cases[] = {
+        {1, 1, "go depth 8 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
+        {1, 2, "go depth 7 searchmoves a2a3 h2h3 g2g3", {"a2a3", "h2h3", "g2g3"}},
+        {4, 1, "go depth 9 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
+        {4, 2, "go depth 8 searchmoves a2a3 h2h3 g2g3", {"a2a3", "h2h3", "g2g3"}},
+        {1, 1, "go infinite searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
+        {1, 1, "go wtime 1000 btime 1000 searchmoves a2a3", {"a2a3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, MultiPV " + std::to_string(c.multipv) + ", " + c.go);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        send_line(e, "setoption name Threads value " + std::to_string(c.threads));
+        const std::vector<std::string> earlier = search(e, "position startpos\ngo depth 12\n");
+        ASSERT_EQ(c.allowed.count(best_of(earlier)), 0u) << "the earlier best move is left out";
+        send_line(e, "setoption name MultiPV value " + std::to_string(c.multipv));
+        std::vector<std::string> lines;
+        if (std::string(c.go).find("infinite") != std::string::npos) {
+            send_line(e, c.go);
+            lines = read_until(e, "info depth 9", ReplyTimeoutMs);
+            const std::vector<std::string> report = search(e, "stop\n");
+            lines.insert(lines.end(), report.begin(), report.end());
+        } else {
+            lines = search(e, std::string(c.go) + "\n");
+        }
+        EXPECT_EQ(c.allowed.count(best_of(lines)), 1u) << joined(lines);
+        int scored = 0;
+        for (const std::string& l : lines)
+            if (has_score(l)) {
+                scored++;
+                EXPECT_EQ(c.allowed.count(pv_of(l).at(0)), 1u) << l;
+                EXPECT_EQ(illegal_move_in(StartFen, pv_of(l)), "") << l;
+            }
+        EXPECT_GE(scored, 1);
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
+}
+
 TEST_P(UciConduct, Searchmoves_Without_A_Legal_Move_Searches_Every_Move_And_Works_With_MultiPV) {
     EngineProcess e;
     ASSERT_TRUE(start_quiet(e, binary));
@@ -118,6 +166,33 @@ TEST_P(UciConduct, Go_Mate_Ends_On_A_Proven_Mate_Within_Its_Moves) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_TRUE(starts_with(lines[lines.size() - 3], "info depth 7 seldepth")) << joined(lines);
     EXPECT_EQ(quit_and_wait(e), 0);
+}
+
+// The boundary on both sides: a mate in exactly N ends go mate N, one in
+// N + 1 does not (the search then runs to its depth limit).
+TEST_P(UciConduct, Go_Mate_Ends_On_A_Mate_In_N_But_Not_On_One_In_N_Plus_1) {
+    const struct {
+        const char* fen;
+        int mate_in;
+    } cases[] = {{MateInTwo, 2}, {MateInThree, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EngineProcess e;
+        ASSERT_TRUE(start_quiet(e, binary));
+        for (const int n : {c.mate_in, c.mate_in - 1}) {
+            SCOPED_TRACE("go mate " + std::to_string(n));
+            // A fresh table for each, so that neither finds the other's mate.
+            const std::vector<std::string> lines = search(e, "setoption name Clear Hash\n" + position_line(c.fen) +
+                                                                 "go mate " + std::to_string(n) + " depth 9\n");
+            ASSERT_GE(lines.size(), 3u);
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(lines[lines.size() - 3], m, pv_line())) << joined(lines);
+            EXPECT_EQ(m[3].str() + " " + m[4].str(), "mate " + std::to_string(c.mate_in));
+            const bool ran_to_the_limit = any_starts_with(lines, "info depth 9");
+            EXPECT_EQ(ran_to_the_limit, n < c.mate_in) << joined(lines);
+        }
+        EXPECT_EQ(quit_and_wait(e), 0);
+    }
 }
 
 TEST_P(UciConduct, Every_Score_Line_Carries_Time_Speed_And_Table_Use) {
@@ -164,16 +239,21 @@ TEST_P(UciConduct, The_Last_Score_Line_Begins_With_The_Best_Move) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.go);
         EngineProcess e;
         ASSERT_TRUE(start_quiet(e, binary));
-        const std::vector<std::string> lines = search(e, position_line(c.fen) + c.go + "\n");
-        std::vector<std::string> scored;
-        for (const std::string& l : lines)
-            if (has_score(l)) scored.push_back(l);
-        ASSERT_FALSE(scored.empty()) << joined(lines);
-        EXPECT_EQ(pv_of(scored.back()).at(0), best_of(lines)) << joined(lines);
-        EXPECT_EQ(illegal_move_in(c.fen, pv_of(scored.back())), "");
-        if (c.new_best_move) {
-            ASSERT_GE(scored.size(), 2u);
-            EXPECT_NE(pv_of(scored[scored.size() - 2]).at(0), best_of(lines)) << joined(lines);
+        // The same search again in the same process, with the tables and the
+        // notes of the first one.
+        for (const char* run : {"first", "repeated"}) {
+            SCOPED_TRACE(run);
+            const std::vector<std::string> lines = search(e, position_line(c.fen) + c.go + "\n");
+            std::vector<std::string> scored;
+            for (const std::string& l : lines)
+                if (has_score(l)) scored.push_back(l);
+            ASSERT_FALSE(scored.empty()) << joined(lines);
+            EXPECT_EQ(pv_of(scored.back()).at(0), best_of(lines)) << joined(lines);
+            EXPECT_EQ(illegal_move_in(c.fen, pv_of(scored.back())), "");
+            if (c.new_best_move && std::string(run) == "first") {
+                ASSERT_GE(scored.size(), 2u);
+                EXPECT_NE(pv_of(scored[scored.size() - 2]).at(0), best_of(lines)) << joined(lines);
+            }
         }
         EXPECT_EQ(quit_and_wait(e), 0);
     }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -169,6 +171,22 @@ inline std::string illegal_move_in(const std::string& fen, const std::vector<std
     }
     setup_position(StartFen);
     return error;
+}
+
+// The standard output of the binary started with arguments (words as a
+// shell splits them) and an empty standard input; *status is its exit
+// status, or -1 when it did not exit.
+inline std::string run_command_line(const char* binary, const std::string& arguments, int* status) {
+    *status = -1;
+    FILE* p = popen(("'" + std::string(binary) + "' " + arguments + " </dev/null").c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) out.append(chunk, n);
+    const int s = pclose(p);
+    if (s != -1 && WIFEXITED(s)) *status = WEXITSTATUS(s);
+    return out;
 }
 
 // The builds a parameterised test runs against: this build's binary and,

@@ -55,6 +55,8 @@ void reset_engine() {
     search_pondering = 0;
     multipv = 1;
     pending_info[0] = 0;
+    drop_deferred_options();
+    debug_mode = false;
 }
 
 char* output;

@@ -1,6 +1,6 @@
 // The driver against a stand-in engine (fixtures/fake_engine.mjs): a clean
-// match passes, and each kind of fault ends the run with status 1 and names
-// the fault (node --test).
+// match passes, each kind of fault ends the run with status 1 and names the
+// fault, and a sequential test stops once it has decided (node --test).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -12,9 +12,9 @@ const fake = join(here, 'fixtures', 'fake_engine.mjs');
 const openings = join(here, '..', 'data', 'openings.epd');
 const checks = ['--checks', 'A:lastline,pvend,pv', '--checks', 'B:lastline,pvend,pv'];
 
-function run(mode, extra = []) {
+function run(mode, extra = [], games = ['--games', '2']) {
   const r = spawnSync(process.execPath, [join(here, 'match.mjs'), '--engine', fake, '--engine', fake, '--openings', openings,
-    '--games', '2', '--base', '2000', '--inc', '10', '--max-plies', '8', ...checks, ...extra],
+    ...games, '--base', '2000', '--inc', '10', '--max-plies', '8', ...checks, ...extra],
   { env: { ...process.env, FAKE_ENGINE: mode }, encoding: 'latin1', timeout: 60000 });
   return { status: r.status, out: r.stdout + r.stderr };
 }
@@ -39,5 +39,36 @@ test('Faults_Of_An_Engine_End_The_Match', () => {
     const name = `${r.mode} ${(r.extra ?? []).join(' ')}`;
     assert.equal(got.status, r.status, `${name}:\n${got.out}`);
     assert.match(got.out, r.out, name);
+  }
+});
+
+// The stand-in with Mates on mates at once in one of the two openings of
+// fixtures/sprt.epd (the other is a draw by material): against one without,
+// it wins as White there and draws the rest, a pair of 3/2 or 1 points.
+test('Sequential_Test_Stops_When_Decided', () => {
+  const sprt = ['--openings', join(here, 'fixtures', 'sprt.epd'), '--sprt', '--elo0', '0', '--elo1', '20'];
+  const rows = [
+    // Seven pairs of 3/2 and one of 1 point (seed 1) cross the upper bound:
+    // llr 3.398 > 2.944, the figure of the arithmetic's test.
+    { name: 'A stronger', extra: [...sprt, '--option', 'A:Mates=true'], status: 0,
+      out: /sprt: llr 2\.591 \(bounds -2\.944 and 2\.944\), 7 pairs \[0 0 2 5 0\][\s\S]*sprt: llr 3\.398 \(bounds -2\.944 and 2\.944\), 8 pairs \[0 0 2 6 0\]\nsprt: H1 accepted after 16 games\n[\s\S]*A vs B: 16 games, \+6 =10 -0[\s\S]*SPRT \(elo0 0, elo1 20, alpha 0\.05, beta 0\.05\): H1 accepted after 16 games, llr 3\.398[\s\S]*games: 16 passed, 0 failed/ },
+    { name: 'B stronger', extra: [...sprt, '--option', 'B:Mates=true'], status: 0,
+      out: /sprt: H0 accepted after \d+ games[\s\S]*A vs B: \d+ games, \+0 =\d+ -\d+/ },
+    // A bound on the games: undecided, and no game beyond it.
+    { name: 'undecided', extra: [...sprt, '--option', 'A:Mates=true'], games: ['--games', '4'], status: 0,
+      out: /SPRT \(elo0 0, elo1 20, alpha 0\.05, beta 0\.05\): undecided after 4 games, llr 0\.407 [\s\S]*games: 4 passed, 0 failed/ },
+    { name: 'two at once', extra: [...sprt, '--option', 'A:Mates=true', '--concurrency', '2'], status: 0,
+      out: /sprt: H1 accepted after \d+ games[\s\S]*games: \d+ passed, 0 failed/ },
+    { name: 'no hypotheses', extra: ['--sprt'], status: 2, out: /--sprt needs --elo0 and --elo1/ },
+    { name: 'hypotheses in the wrong order', extra: ['--sprt', '--elo0', '5', '--elo1', '-5'], status: 2,
+      out: /--sprt needs --elo0 below --elo1/ },
+    { name: 'alpha out of range', extra: [...sprt, '--alpha', '0.7'], status: 2, out: /--alpha must lie between 0 and 0\.5/ },
+  ];
+  for (const r of rows) {
+    const got = run('good', r.extra, r.games ?? []);
+    assert.equal(got.status, r.status, `${r.name}:\n${got.out}`);
+    assert.match(got.out, r.out, r.name);
+    const played = [...got.out.matchAll(/^game \d+\/\d+: /gm)].length;
+    if (r.status === 0) assert.ok(played <= 40, `${r.name}: ${played} games, the test should have stopped`);
   }
 });

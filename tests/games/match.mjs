@@ -29,14 +29,25 @@
 //     [--keep-going]           after a fault, score the game as lost by the
 //                              engine at fault, restart the slot's engines and
 //                              go on (the run still exits 1)
+//     [--sprt --elo0 E0 --elo1 E1 [--alpha A] [--beta B]]
+//                              a match as a sequential test (sprt.mjs): is A
+//                              elo1 stronger than B (H1) or elo0 (H0)?  The
+//                              log-likelihood ratio of the game pairs and its
+//                              bounds are printed after each pair; the match
+//                              stops when one is crossed, or after --games
+//                              (default 20000 here) undecided.  Alpha and beta
+//                              (the rates of a false H1 and a false H0) are
+//                              0.05 unless given.
 //     [--verbose]
 //
-// Exit status 0 when every game was played to its end without a fault.
+// Exit status 0 when every game was played to its end without a fault (under
+// --sprt: every game until the test decided, or all of them).
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Game, SearchWatch, pvFault, readInfo, readMove, elo, formsFromHeader } from './referee.mjs';
+import { llrPentanomial, sprtBounds, sprtVerdict } from './sprt.mjs';
 
 // --- options ----------------------------------------------------------------
 
@@ -45,11 +56,17 @@ const CheckNames = ['forms', 'lastline', 'pvend', 'pv'];
 function parseArgs(argv) {
   const o = { engines: [], opponents: [], games: 6, base: 2000, inc: 50, tc: {}, options: {}, checks: {},
               chess960: false, openings: null, seed: 1, hash: 16, ponderEvery: 3, maxPlies: 600,
-              concurrency: 1, pin: [], keepGoing: false, verbose: false };
+              concurrency: 1, pin: [], keepGoing: false, verbose: false,
+              sprt: false, elo0: null, elo1: null, alpha: 0.05, beta: 0.05 };
   const number = (a, v) => {
     if (!/^\d+$/.test(v ?? '')) throw new Error(`${a} needs a whole number, not "${v}"`);
     return Number(v);
   };
+  const decimal = (a, v) => {
+    if (!/^[-+]?(\d+\.?\d*|\.\d+)$/.test(v ?? '')) throw new Error(`${a} needs a number, not "${v}"`);
+    return Number(v);
+  };
+  let gamesGiven = false;
   const labelled = (a, v) => {
     // No line break: an option goes to the engine as one line.
     const m = /^([A-Z]):([^\r\n]+)$/.exec(v ?? '');
@@ -60,7 +77,7 @@ function parseArgs(argv) {
     const a = argv[i], v = () => argv[++i];
     if (a === '--engine') o.engines.push(v());
     else if (a === '--opponent') o.opponents.push(v());
-    else if (a === '--games') o.games = number(a, v());
+    else if (a === '--games') { o.games = number(a, v()); gamesGiven = true; }
     else if (a === '--base') o.base = number(a, v());
     else if (a === '--inc') o.inc = number(a, v());
     else if (a === '--tc') {
@@ -86,6 +103,11 @@ function parseArgs(argv) {
     else if (a === '--concurrency') o.concurrency = Math.max(1, number(a, v()));
     else if (a === '--pin') o.pin = (v() ?? '').split(',').map((c) => number(a, c));
     else if (a === '--keep-going') o.keepGoing = true;
+    else if (a === '--sprt') o.sprt = true;
+    else if (a === '--elo0') o.elo0 = decimal(a, v());
+    else if (a === '--elo1') o.elo1 = decimal(a, v());
+    else if (a === '--alpha') o.alpha = decimal(a, v());
+    else if (a === '--beta') o.beta = decimal(a, v());
     else if (a === '--verbose') o.verbose = true;
     else throw new Error(`unknown argument ${a}`);
   }
@@ -93,6 +115,17 @@ function parseArgs(argv) {
     throw new Error('give two --engine paths, or one --engine and one or more --opponent paths');
   }
   if (!o.openings) throw new Error('--openings is needed');
+  if (o.sprt) {
+    if (o.opponents.length) throw new Error('--sprt needs a match of two --engine paths, not a gauntlet');
+    if (o.elo0 === null || o.elo1 === null) throw new Error('--sprt needs --elo0 and --elo1');
+    if (!(o.elo0 < o.elo1)) throw new Error('--sprt needs --elo0 below --elo1');
+    for (const [name, x] of [['--alpha', o.alpha], ['--beta', o.beta]]) {
+      if (!(x > 0 && x < 0.5)) throw new Error(`${name} must lie between 0 and 0.5, not ${x}`);
+    }
+    if (!gamesGiven) o.games = 20000;
+  } else if (o.elo0 !== null || o.elo1 !== null) {
+    throw new Error('--elo0 and --elo1 go with --sprt');
+  }
   if (o.pin.length && o.pin.length < o.concurrency) throw new Error('--pin needs a CPU for each of the --concurrency slots');
   o.paths = [...o.engines, ...o.opponents];
   if (o.paths.length > 26) throw new Error('at most 26 engines');
@@ -430,7 +463,7 @@ async function main() {
     for (const [a, b] of pairs) {
       const ponder = o.ponderEvery > 0 && g % o.ponderEvery === o.ponderEvery - 1;
       queue.push({ n: queue.length + 1, a, b, white: g % 2 === 0 ? a : b, black: g % 2 === 0 ? b : a,
-                   opening: pairOpenings[g >> 1], ponder });
+                   opening: pairOpenings[g >> 1], pair: g >> 1, ponder });
     }
   }
   const total = queue.length;
@@ -439,6 +472,28 @@ async function main() {
   const names = {};
   let faults = 0, played = 0, clean = 0, stop = false;
   const all = [];
+
+  // The sequential test: the pairs of games by the points A took from them
+  // (0, 1/2, 1, 3/2, 2), counted once both games of a pair are scored.
+  const sprt = o.sprt ? { bounds: sprtBounds(o.alpha, o.beta), pairs: [0, 0, 0, 0, 0], half: new Map(),
+                          llr: 0, verdict: null, games: 0 } : null;
+  const sprtState = () => `llr ${sprt.llr.toFixed(3)} (bounds ${sprt.bounds.lower.toFixed(3)} and ` +
+    `${sprt.bounds.upper.toFixed(3)}), ${sprt.pairs.reduce((x, y) => x + y, 0)} pairs [${sprt.pairs.join(' ')}]`;
+  const scoreForA = (job, forA) => {
+    if (!sprt || sprt.verdict) return;
+    const other = sprt.half.get(job.pair);
+    if (other === undefined) { sprt.half.set(job.pair, forA); return; }
+    sprt.half.delete(job.pair);
+    sprt.pairs[Math.round((other + forA) * 2)]++;
+    sprt.llr = llrPentanomial(sprt.pairs, o.elo0, o.elo1);
+    sprt.verdict = sprtVerdict(sprt.llr, sprt.bounds);
+    sprt.games = played;
+    log(`sprt: ${sprtState()}`);
+    if (sprt.verdict) {
+      log(`sprt: ${sprt.verdict} accepted after ${played} games`);
+      stop = true;  // the games under way are played out, no new one starts
+    }
+  };
 
   async function slot(index) {
     const cpu = o.pin.length ? o.pin[index] : undefined;
@@ -474,6 +529,7 @@ async function main() {
             `${job.ponder ? ' (pondering)' : ''}, least clock left w ${r.lowest.w.toFixed(0)} ms b ${r.lowest.b.toFixed(0)} ms,` +
             ` ${((performance.now() - t0) / 1000).toFixed(1)} s, from ${job.opening}`);
         if (o.verbose) log(`  moves: ${r.moves.join(' ')}`);
+        scoreForA(job, forA);
       } catch (err) {
         if (!(err instanceof Fault)) throw err;
         faults++;
@@ -485,6 +541,7 @@ async function main() {
           const t = tally[`${job.a}-${job.b}`];
           if (culprit === job.a) t.l++; else t.w++;
           log(`game ${job.n}/${total}: scored as lost by ${culprit}`);
+          scoreForA(job, culprit === job.a ? 0 : 1);
           for (const e of Object.values(procs)) e.kill();
           for (const k of Object.keys(procs)) delete procs[k];
         } else {
@@ -515,8 +572,13 @@ async function main() {
     for (const t of Object.values(tally)) { sum.w += t.w; sum.d += t.d; sum.l += t.l; }
     log(resultLine('A vs all', sum));
   }
+  if (sprt) {
+    const test = `elo0 ${o.elo0}, elo1 ${o.elo1}, alpha ${o.alpha}, beta ${o.beta}`;
+    log(sprt.verdict ? `SPRT (${test}): ${sprt.verdict} accepted after ${sprt.games} games, ${sprtState()}`
+                     : `SPRT (${test}): undecided after ${played} games, ${sprtState()}`);
+  }
   log(`games: ${clean} passed, ${faults} failed`);
-  process.exit(faults === 0 && clean === total ? 0 : 1);
+  process.exit(faults === 0 && (clean === total || sprt?.verdict) ? 0 : 1);
 }
 
 main().catch((err) => {

@@ -4,9 +4,11 @@
 // clock figures aside.  This build's own figures (the bench signature, the
 // start position searched to depth 10) are pinned by tests/test_signature.cpp.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "launched_builds.h"
@@ -21,12 +23,11 @@ struct WindowsBuild {
     const char* name;
     const char* launcher;  // "" where the build cannot run here
     const char* missing;   // why not, as the test command found
-    bool may_skip_in_ci;   // the machine cannot have what it needs at all
 };
 
 const WindowsBuild Builds[] = {
-    {"Win64", BRISEL_WIN64_LAUNCHER, BRISEL_WIN64_MISSING, false},
-    {"Win32", BRISEL_WIN32_LAUNCHER, BRISEL_WIN32_MISSING, BRISEL_WIN32_NO_I386},
+    {"Win64", BRISEL_WIN64_LAUNCHER, BRISEL_WIN64_MISSING},
+    {"Win32", BRISEL_WIN32_LAUNCHER, BRISEL_WIN32_MISSING},
 };
 
 class WindowsBuilds : public testing::TestWithParam<WindowsBuild> {
@@ -36,8 +37,7 @@ class WindowsBuilds : public testing::TestWithParam<WindowsBuild> {
         const WindowsBuild& b = GetParam();
         launcher = b.launcher;
         if (!*launcher) {
-            if (running_under_ci() && !b.may_skip_in_ci)
-                FAIL() << b.name << " cannot run here, and CI is set: " << b.missing;
+            if (running_under_ci()) FAIL() << b.name << " cannot run here, and CI is set: " << b.missing;
             GTEST_SKIP() << b.name << " cannot run here: " << b.missing;
         }
     }
@@ -83,6 +83,33 @@ TEST_P(WindowsBuilds, Searches_Started_From_Idle_Answer_Without_Further_Input) {
 
 TEST_P(WindowsBuilds, Helper_Threads_Search_Stop_And_Leave_The_Single_Thread_Search_As_It_Was) {
     expect_helper_threads_to_search_and_stop(launcher);
+}
+
+// Where Wine cannot run brisel.exe, the launcher says why and fails (Debian's
+// wrapper /usr/bin/wine ran a 32-bit program under wine64, which printed
+// nothing and exited with status 0).  The launcher's own copy, with a loader
+// that is not there, must fail so.
+TEST_P(WindowsBuilds, Launcher_Without_Its_Wine_Loader_Says_So_And_Fails) {
+    std::ifstream in(launcher);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string key = "\nloader='";
+    const size_t start = text.find(key);
+    ASSERT_NE(start, std::string::npos) << text;
+    const size_t end = text.find('\'', start + key.size());
+    ASSERT_NE(end, std::string::npos);
+    const std::string copy = text.substr(0, start + key.size()) + "/nonexistent/wine-loader" + text.substr(end);
+    const std::string path = testing::TempDir() + "brisel-wine-without-loader-" + GetParam().name;
+    std::ofstream(path) << copy;
+    FILE* p = popen(("sh '" + path + "' bench </dev/null 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) out.append(chunk, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 127) << out;
+    EXPECT_NE(out.find("/nonexistent/wine-loader is missing"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Wine, WindowsBuilds, testing::ValuesIn(Builds), name_of);
