@@ -15,7 +15,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { Chess } from 'chess.js';
 import { findChromium, launchChromium } from '../chromium.mjs';
 import { serve } from '../serve.mjs';
@@ -298,7 +298,7 @@ test('FEN and PGN go in and come out as they were', async () => {
   await page.close();
 });
 
-test('a clear message where WebAssembly is missing or the engine cannot load', async () => {
+test('a clear message where WebAssembly is missing, the engine cannot load, or the page is a file', async () => {
   const without = await browser.newPage();
   await without.addInitScript(() => delete window.WebAssembly);
   await without.goto(servers.isolated.url);
@@ -313,4 +313,10 @@ test('a clear message where WebAssembly is missing or the engine cannot load', a
   assert.match(await text(broken, '#message'), /^The engine cannot run: /);
   assert.equal(await text(broken, '#engine-info'), 'no engine');
   await broken.close();
+
+  // Opened as a file, the page runs no module and starts no worker.
+  const file = await browser.newPage();
+  await file.goto(pathToFileURL(path.join(site, 'index.html')).href);
+  assert.match(await text(file, '#message'), /^Open this page from a web server/);
+  await file.close();
 });
