@@ -199,6 +199,19 @@ test('as Black: the board turns, the engine opens, and a new game starts over', 
   // One move, the engine's, from the start position.
   assert.equal(await page.locator('#moves li').count(), 1);
   assert.match(await pageFen(page), / b KQkq \S+ \d+ 1$/);
+
+  // Taking the side the engine is thinking for ends its search: no move of
+  // its own comes for that side.
+  await page.selectOption('#movetime', '2000');
+  await page.selectOption('#side', 'w');
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'Your move', null, { timeout: Wait });
+  await page.selectOption('#side', 'b');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Brisel is thinking'), null, { timeout: Wait });
+  await page.selectOption('#side', 'w');
+  const fen = await pageFen(page);
+  await page.waitForTimeout(2500);
+  assert.equal(await pageFen(page), fen);
+  assert.equal(await text(page, '#status'), 'Your move');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
