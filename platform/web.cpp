@@ -1,6 +1,6 @@
 // The platform layer in a web page or under node: WebAssembly built by
 // emscripten.  Standard input is a queue that the JavaScript around the
-// engine fills (web/engine-pre.js: a line from the page's worker, or node's
+// engine fills (through platform/web.js: lines from the page's worker, or node's
 // standard input), the clock is the host's performance clock, the tables come
 // from the heap and are cleared by hand, and the threads are emscripten's
 // pthreads (platform/pthreads.cpp), in the build with threads only.
