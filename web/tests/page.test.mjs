@@ -56,6 +56,9 @@ async function openPage(server = servers.isolated) {
 
 const text = (page, selector) => page.textContent(selector);
 
+// The bestmove lines the engine has sent, counted in the page.
+const bestmoveCount = () => window.brisel.log.filter((l) => l.startsWith('bestmove')).length;
+
 // The position as the page exports it.
 async function pageFen(page) {
   await page.click('#export-fen');
@@ -116,8 +119,6 @@ test('the page starts the engine: threads where it is cross-origin isolated, one
   assert.deepEqual(plain.errors, []);
   await plain.close();
 });
-
-const bestmoveCount = () => window.brisel.log.filter((l) => l.startsWith('bestmove')).length;
 
 test('a whole game against the engine by clicks and drags, every engine move legal', async () => {
   const page = await openPage();
@@ -200,16 +201,20 @@ test('as Black: the board turns, the engine opens, and a new game starts over', 
   assert.equal(await page.locator('#moves li').count(), 1);
   assert.match(await pageFen(page), / b KQkq \S+ \d+ 1$/);
 
-  // Taking the side the engine is thinking for ends its search: no move of
-  // its own comes for that side.
-  await page.selectOption('#movetime', '2000');
+  // Taking the side the engine is thinking for ends its search (its
+  // bestmove comes at once, long before its 10 s), and no move of its own
+  // comes for that side.
   await page.selectOption('#side', 'w');
   await page.waitForFunction(() => document.getElementById('status').textContent === 'Your move', null, { timeout: Wait });
+  await page.selectOption('#movetime', '10000');
+  const answered = await page.evaluate(bestmoveCount);
   await page.selectOption('#side', 'b');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Brisel is thinking'), null, { timeout: Wait });
-  await page.selectOption('#side', 'w');
   const fen = await pageFen(page);
-  await page.waitForTimeout(2500);
+  await page.selectOption('#side', 'w');
+  await page.waitForFunction((n) => window.brisel.log.filter((l) => l.startsWith('bestmove')).length > n, answered, {
+    timeout: 5000,
+  });
   assert.equal(await pageFen(page), fen);
   assert.equal(await text(page, '#status'), 'Your move');
   assert.deepEqual(page.errors, []);
