@@ -4,8 +4,13 @@
 # build, so that the node counts are the same.
 #
 #   make -j [EXE=brisel] [CXX=g++] [CXXFLAGS="-O3 -DNDEBUG -Wall -Wextra"] [LDFLAGS=...]
-#           [OBJDIR=build-make]
+#           [OBJDIR=build-make] [FATHOM=build/deps/fathom]
 #   make clean
+#
+# Syzygy tablebases come with the sources of the probing library Fathom
+# where scripts/fathom.sh puts them (FATHOM, the folder holding
+# src/tbprobe.c), compiled as the CMake build compiles them; without them
+# the engine has no tablebases.
 #
 # CXXFLAGS replaces the optimisation and warning flags; the language
 # standard, the include path, the thread-local storage model and threads are
@@ -36,10 +41,17 @@ SOURCES := $(sort $(wildcard board/*.cpp movegen/*.cpp eval/*.cpp search/*.cpp p
 OBJECTS := $(SOURCES:%.cpp=$(OBJDIR)/%.o)
 COMPILE := $(CXX) $(CXXFLAGS) $(ENGINE_CXXFLAGS)
 
+FATHOM ?= build/deps/fathom
+ifneq ($(wildcard $(FATHOM)/src/tbprobe.c),)
+  FATHOM_OBJECT := $(OBJDIR)/fathom/tbprobe.o
+  OBJECTS += $(FATHOM_OBJECT)
+  $(OBJDIR)/search/tablebase.o: TABLEBASE_FLAGS := -DBRISEL_TABLEBASES=1 -I$(FATHOM)/src
+endif
+
 # A change of compiler or flags compiles everything anew: the command line
 # is kept in OBJDIR/flags, which the objects depend on.
 FLAGS_FILE := $(OBJDIR)/flags
-$(shell mkdir -p $(OBJDIR) && echo '$(COMPILE)' | cmp -s - $(FLAGS_FILE) || echo '$(COMPILE)' > $(FLAGS_FILE))
+$(shell mkdir -p $(OBJDIR) && echo '$(COMPILE) $(FATHOM_OBJECT)' | cmp -s - $(FLAGS_FILE) || echo '$(COMPILE) $(FATHOM_OBJECT)' > $(FLAGS_FILE))
 
 .PHONY: all clean
 all: $(EXE_FILE)
@@ -49,7 +61,14 @@ $(EXE_FILE): $(OBJECTS)
 
 $(OBJDIR)/%.o: %.cpp $(FLAGS_FILE)
 	@mkdir -p $(dir $@)
-	$(COMPILE) -MMD -MP -c $< -o $@
+	$(COMPILE) $(TABLEBASE_FLAGS) -MMD -MP -c $< -o $@
+
+# The library as C++, its error messages kept from standard error
+# (search/tablebase_library.h), its own warnings not the engine's.
+$(FATHOM_OBJECT): $(FATHOM)/src/tbprobe.c $(FLAGS_FILE)
+	@mkdir -p $(dir $@)
+	$(COMPILE) -x c++ -w -include search/tablebase_library.h -DTB_NO_HELPER_API -DTB_NO_HW_POP_COUNT \
+	  -I$(FATHOM)/src -c $< -o $@
 
 clean:
 	rm -rf $(OBJDIR) $(EXE_FILE)

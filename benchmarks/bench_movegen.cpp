@@ -11,6 +11,8 @@ void engine_init(int hash_megabytes);
 namespace {
 
 constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+// The quiet moves scored by an empty history (the search hands in its own).
+constexpr HistoryTable NoHistory = {};
 
 const bool initialised = [] {
     engine_init(4);
@@ -59,7 +61,7 @@ BENCHMARK(BM_Gen_Captures);
 void BM_Gen_Quiets(benchmark::State& state) {
     load(Kiwipete);
     uint32_t list[MoveListSize];
-    for (auto _ : state) benchmark::DoNotOptimize(gen_quiets(list));
+    for (auto _ : state) benchmark::DoNotOptimize(gen_quiets(list, NoHistory));
 }
 BENCHMARK(BM_Gen_Quiets);
 
@@ -90,7 +92,7 @@ void BM_See_All_Captures(benchmark::State& state) {
     uint32_t* end = gen_captures(Board.bb[Black], list);
     for (auto _ : state) {
         int sum = 0;
-        for (const uint32_t* p = list; p < end; p++) sum += see(static_cast<int>(*p));
+        for (const uint32_t* p = list; p < end; p++) sum += see_not_losing(static_cast<int>(*p));
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -99,10 +101,10 @@ BENCHMARK(BM_See_All_Captures);
 void BM_Is_Legal_All_Moves(benchmark::State& state) {
     load(Kiwipete);
     uint32_t list[MoveListSize];
-    uint32_t* end = gen_quiets(gen_captures(Board.bb[Black], list));
+    uint32_t* end = gen_quiets(gen_captures(Board.bb[Black], list), NoHistory);
     for (auto _ : state) {
         int sum = 0;
-        for (const uint32_t* p = list; p < end; p++) sum += is_legal(static_cast<int>(*p & 0xFFFF));
+        for (const uint32_t* p = list; p < end; p++) sum += is_pseudo_legal(static_cast<int>(*p & 0xFFFF));
         benchmark::DoNotOptimize(sum);
     }
 }

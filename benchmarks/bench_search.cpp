@@ -1,6 +1,6 @@
 // Speed of the principal-variation search: pv_search with the full window at
 // a fixed depth on middlegame positions, each search from cleared tables
-// (Hash, PVHash, pawn hash, History, killers), so that every iteration
+// (Hash, PVHash, pawn hash, QuietHistory, killers), so that every iteration
 // visits the same nodes.  Reports the node count of one search and the
 // nodes per second.
 #include <benchmark/benchmark.h>
@@ -9,7 +9,11 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "search/control.h"
+#include "search/node.h"
 #include "search/search.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 // From protocol/protocol.h, whose benchmark command's name would clash with
 // the benchmark library's namespace.

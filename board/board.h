@@ -173,12 +173,17 @@ inline bool more_than_one(Bitboard b) { return (b & (b - 1)) != 0; }
 
 inline Bitboard occupancy() { return Board.bb[White] | Board.bb[Black]; }
 
-inline int king_square(int colour) { return lsb(Board.bb[colour | 14]); }
+inline int king_square(int colour) { return lsb(Board.bb[colour | WhiteKing]); }
 
 // The move takes the piece on its to-square (en passant is not counted).  A
 // castling move never does, though in Chess960 its king may land on its own
 // rook's square or stay where it stands.
 inline bool captures_piece(int move) { return Board.square[move_to(move)] != 0 && !is_castle(move); }
+
+// A quiet move: it captures nothing, not even en passant, and promotes
+// nothing (castling is quiet).  The killers and the history are of quiet
+// moves only.
+inline bool is_quiet(int move) { return !captures_piece(move) && !is_en_passant(move) && !is_promotion(move); }
 
 // ---------------------------------------------------------------------------
 // Attack tables and magic lookup
@@ -227,9 +232,22 @@ inline Bitboard queen_attacks(int sq, Bitboard occ) { return bishop_attacks(sq, 
 Bitboard bishop_attacks_slow(int sq, Bitboard occ);
 Bitboard rook_attacks_slow(int sq, Bitboard occ);
 
-// Builds every attack table, the magic table, the piece-square tables, the
-// evaluation masks and PieceFromChar.
+// Builds every attack table, the magic table, the evaluation masks and
+// PieceFromChar.
 void init_tables();
+
+// ---------------------------------------------------------------------------
+// The tables of the sums a record keeps up to date
+// ---------------------------------------------------------------------------
+
+// Making a move and setting up a position keep two sums of the pieces on the
+// board in the record: `material`, the sum of MaterialWeight over the pieces
+// (an index into the evaluation's material table, see UnusualMaterial), and
+// `pst`, the sum of PST over the pieces and their squares (a middlegame and
+// an endgame score packed into one word).  The board owns the tables; the
+// evaluation gives PST its values (init_pst) and reads both sums.
+extern const int32_t MaterialWeight[16];
+extern int32_t PST[16][64];
 
 // ---------------------------------------------------------------------------
 // Hash keys
@@ -311,8 +329,11 @@ extern const char StartFen[];
 // defaults, and nothing after them.  Every field is checked.  Returns nullptr
 // when the position was loaded, else a short reason; a refused text leaves
 // the board, the root record and the castling rules as they were.  The
-// halfmove clock is checked but not read: the fifty-move count starts at 0.
+// fifty-move counter starts at the halfmove clock (MaxFifty at most); the
+// move number is checked and not kept.
 const char* setup_position(const char* fen);
+// The root record's keys, sums and slider attacks from the board, with the
+// key history restarted at it and the fifty-move counter at 0.
 void compute_state();
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
 
 const char StartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -39,12 +38,14 @@ bool king_attacked(const uint8_t* square, int colour) {
     Bitboard occ = 0;
     for (int sq = 0; sq < 64; sq++)
         if (square[sq]) occ |= bit(sq);
-    const int k = lsb(pieces_of(square, colour | 14));
+    const int k = lsb(pieces_of(square, colour | WhiteKing));
     const int e = colour ^ 1;
-    const Bitboard diag = pieces_of(square, e | 6) | pieces_of(square, e | 8) | pieces_of(square, e | 12);
-    const Bitboard line = pieces_of(square, e | 10) | pieces_of(square, e | 12);
-    return (PawnAttacks[colour][k] & pieces_of(square, e | 2)) || (KnightAttacks[k] & pieces_of(square, e | 4)) ||
-           (KingAttacks[k] & pieces_of(square, e | 14)) || (bishop_attacks(k, occ) & diag) ||
+    const Bitboard diag = pieces_of(square, e | WhiteLightBishop) | pieces_of(square, e | WhiteDarkBishop) |
+                          pieces_of(square, e | WhiteQueen);
+    const Bitboard line = pieces_of(square, e | WhiteRook) | pieces_of(square, e | WhiteQueen);
+    return (PawnAttacks[colour][k] & pieces_of(square, e | WhitePawn)) ||
+           (KnightAttacks[k] & pieces_of(square, e | WhiteKnight)) ||
+           (KingAttacks[k] & pieces_of(square, e | WhiteKing)) || (bishop_attacks(k, occ) & diag) ||
            (rook_attacks(k, occ) & line);
 }
 
@@ -244,7 +245,7 @@ const char* chess960_castling(const ParsedFen& f, Castling& out) {
 // Refuses positions the engine cannot search; resolves the castling field.
 const char* check_position(ParsedFen& f, Castling& castling) {
     for (int c = 0; c < 2; c++) {
-        if (popcount(pieces_of(f.square, c | 14)) != 1)
+        if (popcount(pieces_of(f.square, c | WhiteKing)) != 1)
             return c == White ? "White must have exactly one king" : "Black must have exactly one king";
         int pawns = 0, men = 0;
         for (int sq = 0; sq < 64; sq++) {
@@ -314,7 +315,7 @@ void compute_state() {
         Board.bb[c] |= bit(sq);
         Board.bb[c & 1] |= bit(sq);
         r->key ^= PieceKey[c][sq];
-        if (c < 4 || c >= WhiteKing) r->pawn_key ^= PieceKey[c][sq];
+        if (c < WhiteKnight || c >= WhiteKing) r->pawn_key ^= PieceKey[c][sq];  // pawns and kings
         r->material += MaterialWeight[c];
         r->pst += PST[c][sq];
     }
@@ -331,8 +332,9 @@ void compute_state() {
     }
 
     for (int c = 0; c < 2; c++) {
-        if (popcount(Board.bb[c | 4]) > 2 || popcount(Board.bb[c | 6]) > 1 || popcount(Board.bb[c | 8]) > 1 ||
-            popcount(Board.bb[c | 10]) > 2 || popcount(Board.bb[c | 12]) > 2)
+        if (popcount(Board.bb[c | WhiteKnight]) > 2 || popcount(Board.bb[c | WhiteLightBishop]) > 1 ||
+            popcount(Board.bb[c | WhiteDarkBishop]) > 1 || popcount(Board.bb[c | WhiteRook]) > 2 ||
+            popcount(Board.bb[c | WhiteQueen]) > 2)
             r->material |= UnusualMaterial;
     }
 

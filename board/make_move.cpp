@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "board/board.h"
-#include "eval/eval.h"
-#include "search/search.h"
+#include "eval/pawn_hash.h"
+#include "search/tt.h"
 
 // The code arithmetic below relies on the layout of the piece codes and of
 // the move kinds: a piece code is 2 * kind + colour, so colour | WhiteX (an
@@ -51,7 +51,7 @@ bool material_in_range() {
 
 // The new piece np of colour c replaces the pawn that has arrived on to.
 inline void promote(PositionRecord* n, int move, int c, int to) {
-    const int pawn = c | 2;
+    const int pawn = c | WhitePawn;
     const int np = (move >> 12) + c;
     Board.square[to] = static_cast<uint8_t>(np);
     n->material += MaterialWeight[np] - MaterialWeight[pawn];
@@ -245,7 +245,7 @@ void undo_move(int move) {
     int pc;
     if (is_promotion(move)) {
         Board.bb[Board.square[to]] ^= bit(to);
-        pc = c | 2;
+        pc = c | WhitePawn;
     } else {
         pc = Board.square[to];
     }
@@ -260,7 +260,7 @@ void undo_move(int move) {
         Board.bb[s] |= bit(to);
     } else if (is_en_passant(move)) {
         const int e = to ^ 8;
-        Board.square[e] = static_cast<uint8_t>(s | 2);
+        Board.square[e] = static_cast<uint8_t>(s | WhitePawn);
         Board.bb[s] |= bit(e);
         Board.bb[s | WhitePawn] |= bit(e);
     }

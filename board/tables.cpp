@@ -1,11 +1,10 @@
 // Board geometry built once at start-up: leaper, pawn, line and between
-// tables, the evaluation masks, the magic slider table, the piece-square
-// tables and the FEN letter table.
+// tables, the evaluation masks, the magic slider table and the FEN letter
+// table; and the tables of the material and piece-square sums.
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval.h"
 
 Bitboard KnightAttacks[64];
 Bitboard KingAttacks[64];
@@ -25,6 +24,14 @@ Bitboard Between[64][64];
 Bitboard LineThrough[64][64];
 
 uint8_t PieceFromChar[256];
+
+// The piece counts as digits of one number: the queens, rooks and knights of
+// each colour in base 3 (0 to 2), the bishops of each colour and square
+// colour in base 2, the pawns in base 9; 944784 combinations in all.
+const int32_t MaterialWeight[16] = {
+    0, 0, 11664, 104976, 1296, 3888, 81, 162, 324, 648, 9, 27, 1, 3, 0, 0,
+};
+int32_t PST[16][64];
 
 void init_magics();  // magic.cpp
 
@@ -135,7 +142,6 @@ void init_tables() {
     }
 
     init_magics();
-    init_pst();
 
     std::memset(PieceFromChar, 0, sizeof PieceFromChar);
     PieceFromChar[static_cast<uint8_t>('P')] = WhitePawn;

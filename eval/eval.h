@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "board/board.h"
+#include "eval/pawn_hash.h"
 
 // ---------------------------------------------------------------------------
 // Packed scores: end * 65536 + mid in one signed 32-bit integer.
@@ -31,7 +32,6 @@ constexpr int end_of(PackedScore s) { return (s >> 16) + ((s >> 15) & 1); }
 constexpr int MaterialTableSize = 944784;
 constexpr int32_t MaterialIndexMask = 0x0FFFFFFF;
 
-extern const int32_t MaterialWeight[16];
 extern const int BishopPairBonus[9];
 extern uint32_t MaterialTable[MaterialTableSize];
 
@@ -47,38 +47,17 @@ void init_material();
 // Piece-square tables
 // ---------------------------------------------------------------------------
 
-extern PackedScore PST[16][64];
-
-void init_pst();  // called by init_tables
+// The values of the board's PST (board/board.h): called once at start-up.
+void init_pst();
 
 // ---------------------------------------------------------------------------
-// Pawn structure and pawn hash
+// Pawn structure (its hash: eval/pawn_hash.h)
 // ---------------------------------------------------------------------------
 
 constexpr Bitboard FileMask[8] = {
     0x0101010101010101ULL << 0, 0x0101010101010101ULL << 1, 0x0101010101010101ULL << 2, 0x0101010101010101ULL << 3,
     0x0101010101010101ULL << 4, 0x0101010101010101ULL << 5, 0x0101010101010101ULL << 6, 0x0101010101010101ULL << 7,
 };
-
-struct PawnEntry {
-    uint32_t check;
-    uint8_t files[2];
-    uint8_t weakness[2];
-    uint8_t passer_files[2];
-    int32_t score;
-};
-
-constexpr int PawnHashSize = 1 << 19;
-constexpr uint32_t PawnHashMask = PawnHashSize - 1;
-
-// The main thread's pawn hash; each other search thread has one of its own.
-extern PawnEntry PawnHash[PawnHashSize];
-extern THREAD_LOCAL PawnEntry* pawn_table;  // this thread's
-extern THREAD_LOCAL PawnEntry* pawn_entry;
-
-inline PawnEntry* pawn_slot(uint64_t pawn_key) {
-    return &pawn_table[static_cast<uint32_t>(pawn_key >> 32) & PawnHashMask];
-}
 
 void evaluate_pawns();
 

@@ -4,10 +4,6 @@
 
 #include "eval/eval.h"
 
-const int32_t MaterialWeight[16] = {
-    0, 0, 11664, 104976, 1296, 3888, 81, 162, 324, 648, 9, 27, 1, 3, 0, 0,
-};
-
 const int BishopPairBonus[9] = {20, 30, 40, 50, 60, 50, 40, 30, 20};
 
 uint32_t MaterialTable[MaterialTableSize];

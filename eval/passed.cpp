@@ -31,9 +31,9 @@ PackedScore side_passed(const EvalContext& ctx, Bitboard& passed, Sink& sink) {
     constexpr int Sign = Us == White ? 1 : -1;
     const int our_king = king_square(Us), their_king = king_square(Them);
     const Bitboard their_men = Board.bb[Them];
-    const Bitboard their_king_and_pawns = Board.bb[Them | 14] | Board.bb[Them | 2];
+    const Bitboard their_king_and_pawns = Board.bb[Them | WhiteKing] | Board.bb[Them | WhitePawn];
     const bool pawn_ending = their_men == their_king_and_pawns;
-    const bool only_knights = their_men == (their_king_and_pawns | Board.bb[Them | 4]);
+    const bool only_knights = their_men == (their_king_and_pawns | Board.bb[Them | WhiteKnight]);
     const Bitboard contested = ctx.att[Them] & ~ctx.att[Us];
     PackedScore total = 0;
 
@@ -44,7 +44,7 @@ PackedScore side_passed(const EvalContext& ctx, Bitboard& passed, Sink& sink) {
 
     for (int files = ctx.pawns->passer_files[Us]; files; files &= files - 1) {
         const int f = lsb(static_cast<Bitboard>(files));
-        const Bitboard on_file = Board.bb[Us | 2] & FileMask[f];
+        const Bitboard on_file = Board.bb[Us | WhitePawn] & FileMask[f];
         const int s = Us == White ? msb(on_file) : lsb(on_file);
         const int r = relative_rank(Us, s);
         const Bitboard path = Front[Us][s];
@@ -65,7 +65,7 @@ PackedScore side_passed(const EvalContext& ctx, Bitboard& passed, Sink& sink) {
         }
 
         if (!(Board.bb[Us] & path)) credit(TermPassedNoOwnBlocker, PassedNoOwnBlocker[r]);
-        if (Board.bb[Us | 10] & path) credit(TermPassedOwnRookAhead, -PassedOwnRookAhead[r]);
+        if (Board.bb[Us | WhiteRook] & path) credit(TermPassedOwnRookAhead, -PassedOwnRookAhead[r]);
         if (!(their_men & path)) credit(TermPassedNoEnemyBlocker, PassedNoEnemyBlocker[r]);
         if (!(path & contested)) credit(TermPassedPathCovered, PassedPathCovered[r]);
         if ((RookFiles >> f & 1) && only_knights) credit(TermPassedRookPawnVsKnights, PassedRookPawnVsKnights[r]);

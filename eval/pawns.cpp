@@ -82,7 +82,7 @@ template <int Us, class Sink>
 PackedScore side_pawns(const Shelter shelter[2], int weakness[2], PawnEntry& entry, Sink& sink) {
     constexpr int Them = Us ^ 1;
     constexpr int Sign = Us == White ? 1 : -1;
-    const Bitboard ours = Board.bb[Us | 2], theirs = Board.bb[Them | 2], pawns = ours | theirs;
+    const Bitboard ours = Board.bb[Us | WhitePawn], theirs = Board.bb[Them | WhitePawn], pawns = ours | theirs;
     const int our_king = king_square(Us), their_king = king_square(Them);
     PackedScore s_total = 0;
 

@@ -51,7 +51,7 @@ PackedScore side_pieces(EvalContext& ctx, Sink& sink) {
     int tally = (ctx.patt[Us] & zone) ? 1 : 0;
     PackedScore knights = 0, bishops = 0, rooks = 0, rook_files = 0, queens = 0;
 
-    for (Bitboard b = Board.bb[Us | 4]; b;) {
+    for (Bitboard b = Board.bb[Us | WhiteKnight]; b;) {
         const int s = pop_lsb(b);
         const Bitboard a = KnightAttacks[s];
         att |= a;
@@ -60,7 +60,7 @@ PackedScore side_pieces(EvalContext& ctx, Sink& sink) {
         knights += popcount(a & mobility) * KnightMobility;
     }
 
-    for (Bitboard b = Board.bb[Us | 6] | Board.bb[Us | 8]; b;) {
+    for (Bitboard b = Board.bb[Us | WhiteLightBishop] | Board.bb[Us | WhiteDarkBishop]; b;) {
         const int s = pop_lsb(b);
         const Bitboard a = r->slider_att[s];
         att |= a;
@@ -70,7 +70,7 @@ PackedScore side_pieces(EvalContext& ctx, Sink& sink) {
             popcount(m & ForwardArea[Us]) * BishopForwardMobility + popcount(m & ~ForwardArea[Us]) * BishopMobility;
     }
 
-    for (Bitboard b = Board.bb[Us | 10]; b;) {
+    for (Bitboard b = Board.bb[Us | WhiteRook]; b;) {
         const int s = pop_lsb(b), f = file_of(s);
         const Bitboard a = r->slider_att[s];
         att |= a;
@@ -87,11 +87,11 @@ PackedScore side_pieces(EvalContext& ctx, Sink& sink) {
             }
         }
         if (relative_rank(Us, s) == 6 &&
-            (relative_rank(Us, their_king) == 7 || (Board.bb[Them | 2] & RelativeRank7[Us])))
+            (relative_rank(Us, their_king) == 7 || (Board.bb[Them | WhitePawn] & RelativeRank7[Us])))
             rooks += RookSeventh;
     }
 
-    for (Bitboard b = Board.bb[Us | 12]; b;) {
+    for (Bitboard b = Board.bb[Us | WhiteQueen]; b;) {
         const int s = pop_lsb(b);
         const Bitboard a = r->slider_att[s];
         att |= a;
@@ -103,7 +103,7 @@ PackedScore side_pieces(EvalContext& ctx, Sink& sink) {
     // on, and the attacks on the enemy king's zone.
     const int weight = tally_weight(tally);
     const int shelter =
-        Board.bb[Us | 12] ? ctx.pawns->weakness[Them] * (weight + ShelterWeightBase) / ShelterDivisor : 0;
+        Board.bb[Us | WhiteQueen] ? ctx.pawns->weakness[Them] * (weight + ShelterWeightBase) / ShelterDivisor : 0;
     const int attack = KingAttackScale[std::min(tally_count(tally), MaxTallyIndex)] * weight / KingAttackDivisor;
 
     ctx.att[Us] = att;

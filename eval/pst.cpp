@@ -4,8 +4,6 @@
 
 #include "eval/eval.h"
 
-PackedScore PST[16][64];
-
 namespace {
 
 constexpr int PawnFileShape[8] = {-3, -1, 0, 1, 1, 0, -1, -3};

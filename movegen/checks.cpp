@@ -132,41 +132,41 @@ uint32_t* gen_checks(Bitboard targets, uint32_t* list) {
     return list;
 }
 
-int is_legal(int move) {
+bool is_pseudo_legal(int move) {
     const PositionRecord* const r = current_record;
     const int to = move_to(move), from = move_from(move);
     const int pc = Board.square[from], v = Board.square[to];
     const int c = r->turn;
 
-    if (pc == 0 || (pc & 1) != c) return 0;
+    if (pc == 0 || (pc & 1) != c) return false;
     if (is_castle(move)) {
         // Castling (before the test of the to-square, which in Chess960 may
         // hold the king itself or its rook).  Only the squares the king passes
         // over are tested for attack.
-        if (pc < WhiteKing || is_promotion(move)) return 0;
-        if (rank_of(to) != (c == White ? 0 : 7) || (file_of(to) != 6 && file_of(to) != 2)) return 0;
+        if (pc < WhiteKing || is_promotion(move)) return false;
+        if (rank_of(to) != (c == White ? 0 : 7) || (file_of(to) != 6 && file_of(to) != 2)) return false;
         const int i = castle_index(to);
         const CastleRule& rule = CastleRules[i];
         return (r->castle_flags & (1 << i)) && from == rule.king_from && !(occupancy() & rule.empty) &&
                !(r->att[c ^ 1] & rule.passed);
     }
-    if (v != 0 && (v & 1) == c) return 0;
+    if (v != 0 && (v & 1) == c) return false;
     if (is_en_passant(move)) return pc < WhiteKnight && to == r->ep_square;
-    if (is_promotion(move) && pc >= WhiteKnight) return 0;
+    if (is_promotion(move) && pc >= WhiteKnight) return false;
 
     if (pc < WhiteKnight) {
         // Pawns: step to an empty square, double step from the home rank over
         // an empty square, or capture; arriving on the last rank needs a flag.
         const int step = c == White ? 8 : -8;
         if (to == from + step) {
-            if (v != 0) return 0;
+            if (v != 0) return false;
         } else if (to == from + 2 * step) {
             return v == 0 && Board.square[from + step] == 0 && rank_of(to) == (c == White ? 3 : 4);
         } else if (!(PawnAttacks[c][from] & bit(to)) || v == 0) {
-            return 0;
+            return false;
         }
-        if (rank_of(to) == (c == White ? 7 : 0) && !is_promotion(move)) return 0;
-        return 1;
+        if (rank_of(to) == (c == White ? 7 : 0) && !is_promotion(move)) return false;
+        return true;
     }
 
     if (pc >= WhiteKing) return (KingAttacks[from] & bit(to)) && !(r->att[c ^ 1] & bit(to));

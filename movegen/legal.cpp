@@ -15,11 +15,15 @@ inline Bitboard diagonal_sliders(int colour) {
 
 inline Bitboard straight_sliders(int colour) { return Board.bb[colour | WhiteRook] | Board.bb[colour | WhiteQueen]; }
 
+// The legal lists keep the generators' order and drop their scores: the
+// quiet moves need no history.
+constexpr HistoryTable NoHistory = {};
+
 // The pseudo-legal moves the search would try here: evasions in check, else
 // all captures and the quiet moves.  Returns the terminator.
 uint32_t* pseudo_legal(uint32_t* list, bool in_check) {
     if (in_check) return gen_evasions(list);
-    return gen_quiets(gen_captures(Board.bb[current_record->turn ^ 1], list));
+    return gen_quiets(gen_captures(Board.bb[current_record->turn ^ 1], list), NoHistory);
 }
 
 // In check with an en-passant square, the evasion generator leaves out the
@@ -30,7 +34,7 @@ uint32_t* missing_en_passant(uint32_t* begin, uint32_t* end) {
         if (is_en_passant(static_cast<int>(*p & 0xFFFF))) return end;
     const int c = current_record->turn;
     Bitboard takers = PawnAttacks[c ^ 1][ep] & Board.bb[c | WhitePawn];
-    while (takers) *end++ = make_move(pop_lsb(takers), ep, MoveEnPassant);
+    while (takers) *end++ = static_cast<uint32_t>(make_move(pop_lsb(takers), ep, MoveEnPassant));
     *end = 0;
     return end;
 }

@@ -64,13 +64,23 @@ inline Bitboard pawn_attack_set(int colour, Bitboard pawns) {
 // returns the address of that terminator.
 // ---------------------------------------------------------------------------
 
+// The order of the quiet moves: per piece code and destination, the cutoffs
+// a quiet move has made in the search (high byte) and the times it was tried
+// (low byte).  The search keeps one table per thread (search/history.h) and
+// hands it to the generator.
+using HistoryTable = uint16_t[16][64];
+
 uint32_t* gen_captures(Bitboard targets, uint32_t* list);
-uint32_t* gen_quiets(uint32_t* list);
+// Each quiet move scored by the cutoff rate of its piece and destination.
+uint32_t* gen_quiets(uint32_t* list, const HistoryTable& history);
 uint32_t* gen_evasions(uint32_t* list);
 uint32_t* gen_checks(Bitboard targets, uint32_t* list);
 
-// 1 if the move is pseudo-legal in the current position (att must be valid).
-int is_legal(int move);
+// The test of a move that no generator wrote here (from the hash tables, a
+// killer, a principal variation): true when a generator would write it in
+// the current position, so that it may be made; it may still leave its own
+// king attacked, as every generated move may.  att must be valid.
+bool is_pseudo_legal(int move);
 
 // ---------------------------------------------------------------------------
 // Static exchange test
@@ -78,8 +88,9 @@ int is_legal(int move);
 
 extern const int SeeValue[16];
 
-// 1 when the move does not lose material by the exchange on its destination.
-int see(int move);
+// A yes/no exchange test: true when the move does not lose material by the
+// exchange on its destination (the exchange's value is 0 or more).
+bool see_not_losing(int move);
 
 // ---------------------------------------------------------------------------
 // Legal moves (movegen/legal.cpp) and perft (movegen/perft.cpp)

@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "movegen/movegen.h"
-#include "search/search.h"
 
 namespace {
 
@@ -36,11 +35,9 @@ constexpr bool quotients_exact() {
 }
 static_assert(quotients_exact(), "the reciprocal division must equal the integer division");
 
-// 256 * cutoffs / tries of the move's history entry.
-inline int history_score(int piece, int to) { return quotient(History[piece][to]); }
-
-inline uint32_t* add_quiet(int piece, int from, int to, int kind, uint32_t* list) {
-    *list++ = scored_move(make_move(from, to, kind), history_score(piece, to));
+// The move scored 256 * cutoffs / tries of its history entry.
+inline uint32_t* add_quiet(const HistoryTable& history, int piece, int from, int to, int kind, uint32_t* list) {
+    *list++ = scored_move(make_move(from, to, kind), quotient(history[piece][to]));
     return list;
 }
 
@@ -54,7 +51,7 @@ inline bool exposed_on_rank(const CastleRule& rule, int opp, Bitboard occ) {
 
 }  // namespace
 
-uint32_t* gen_quiets(uint32_t* list) {
+uint32_t* gen_quiets(uint32_t* list, const HistoryTable& history) {
     const PositionRecord* const r = current_record;
     const int c = r->turn, opp = c ^ 1;
     const Bitboard occ = occupancy(), empty = ~occ;
@@ -68,7 +65,7 @@ uint32_t* gen_quiets(uint32_t* list) {
         const CastleRule& rule = CastleRules[i];
         if ((r->castle_flags & (1 << i)) && !(occ & rule.empty) && !(enemy_att & rule.safe) &&
             !(rule.uncovers && exposed_on_rank(rule, opp, occ)))
-            list = add_quiet(king, rule.king_from, rule.king_to, MoveCastle, list);
+            list = add_quiet(history, king, rule.king_from, rule.king_to, MoveCastle, list);
     }
 
     // Pawn steps by ascending single-step square; a double step comes first.
@@ -79,8 +76,9 @@ uint32_t* gen_quiets(uint32_t* list) {
     Bitboard singles = (c == White ? pawns << 8 : pawns >> 8) & empty;
     while (singles) {
         const int t = pop_lsb(singles);
-        if ((third_rank & bit(t)) && (empty & bit(t + step))) list = add_quiet(pawn, t - step, t + step, 0, list);
-        list = add_quiet(pawn, t - step, t, 0, list);
+        if ((third_rank & bit(t)) && (empty & bit(t + step)))
+            list = add_quiet(history, pawn, t - step, t + step, 0, list);
+        list = add_quiet(history, pawn, t - step, t, 0, list);
     }
 
     // Knights, then all sliders together, by ascending from-square.
@@ -88,7 +86,7 @@ uint32_t* gen_quiets(uint32_t* list) {
     while (knights) {
         const int from = pop_lsb(knights);
         Bitboard to_set = KnightAttacks[from] & empty;
-        while (to_set) list = add_quiet(c | WhiteKnight, from, pop_lsb(to_set), 0, list);
+        while (to_set) list = add_quiet(history, c | WhiteKnight, from, pop_lsb(to_set), 0, list);
     }
     Bitboard sliders = Board.bb[c | WhiteLightBishop] | Board.bb[c | WhiteDarkBishop] | Board.bb[c | WhiteRook] |
                        Board.bb[c | WhiteQueen];
@@ -96,13 +94,13 @@ uint32_t* gen_quiets(uint32_t* list) {
         const int from = pop_lsb(sliders);
         const int piece = Board.square[from];
         Bitboard to_set = r->slider_att[from] & empty;
-        while (to_set) list = add_quiet(piece, from, pop_lsb(to_set), 0, list);
+        while (to_set) list = add_quiet(history, piece, from, pop_lsb(to_set), 0, list);
     }
 
     // The king, to squares the opponent does not attack.
     const int k = king_square(c);
     Bitboard to_set = KingAttacks[k] & empty & ~enemy_att;
-    while (to_set) list = add_quiet(king, k, pop_lsb(to_set), 0, list);
+    while (to_set) list = add_quiet(history, king, k, pop_lsb(to_set), 0, list);
 
     *list = 0;
     return list;

@@ -22,26 +22,26 @@ inline Bitboard xray(int t, int sq, Bitboard candidates, Bitboard occ) {
 
 }  // namespace
 
-int see(int move) {
+bool see_not_losing(int move) {
     const int from = move_from(move), t = move_to(move);
     const int c = current_record->turn, e = c ^ 1;
     const int a = SeeValue[Board.square[from]], v = SeeValue[Board.square[t]];
     const int d = a - v;
-    if (d <= 0) return 1;
-    if (is_en_passant(move)) return 1;
+    if (d <= 0) return true;
+    if (is_en_passant(move)) return true;
 
-    if (PawnAttacks[c][t] & Board.bb[e | WhitePawn]) return 0;
+    if (PawnAttacks[c][t] & Board.bb[e | WhitePawn]) return false;
 
     const Bitboard origin = bit(from);
     const Bitboard own_pawns = PawnAttacks[e][t] & Board.bb[c | WhitePawn] & ~origin;
-    if (own_pawns && d <= 2) return 1;
+    if (own_pawns && d <= 2) return true;
 
-    if ((KnightAttacks[t] & Board.bb[e | WhiteKnight]) && d > 3) return 0;
+    if ((KnightAttacks[t] & Board.bb[e | WhiteKnight]) && d > 3) return false;
 
     Bitboard occ = occupancy() & ~origin;
     const Bitboard diag_att = bishop_attacks(t, occ);
     const Bitboard enemy_bishops = Board.bb[e | WhiteLightBishop] | Board.bb[e | WhiteDarkBishop];
-    if (d > 3 && (diag_att & enemy_bishops)) return 0;
+    if (d > 3 && (diag_att & enemy_bishops)) return false;
 
     // The sliders that can take part, directly or by x-ray.
     const Bitboard own_bishops = Board.bb[c | WhiteLightBishop] | Board.bb[c | WhiteDarkBishop];
@@ -82,13 +82,13 @@ int see(int move) {
             b -= on;
             on = SeeValue[WhiteKing];
         } else {
-            return 1;
+            return true;
         }
-        if (b < -KingCapturedBound) return 0;
+        if (b < -KingCapturedBound) return false;
 
         // The mover takes back with his cheapest attacker.
         b += on;
-        if (b < 0) return 0;
+        if (b < 0) return false;
         if ((set = y & Board.bb[c | WhitePawn])) {
             const int sq = lsb(set);
             y ^= bit(sq);
@@ -112,9 +112,9 @@ int see(int move) {
         } else if (y & Board.bb[c | WhiteKing]) {
             on = SeeValue[WhiteKing];
         } else {
-            return 0;
+            return false;
         }
-        if (b > KingCapturedBound) return 1;
-        if (b - on >= 0) return 1;
+        if (b > KingCapturedBound) return true;
+        if (b - on >= 0) return true;
     }
 }

@@ -24,13 +24,13 @@ int start;    // first unread byte
 int end;      // one past the last byte read
 bool at_eof;  // the last read met the end of input or failed
 
-bool buffered_line() { return std::memchr(buffer + start, '\n', end - start) != nullptr; }
+bool buffered_line() { return std::memchr(buffer + start, '\n', static_cast<size_t>(end - start)) != nullptr; }
 
 // Reads more bytes into the buffer, blocking; false at end of input.
 bool fill() {
     if (at_eof) return false;
     if (start > 0) {
-        std::memmove(buffer, buffer + start, end - start);
+        std::memmove(buffer, buffer + start, static_cast<size_t>(end - start));
         end -= start;
         start = 0;
     }

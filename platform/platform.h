@@ -1,7 +1,7 @@
 // The platform layer: what the engine needs from the operating system.  Line
 // input from standard input without losing sight of what is still unread, a
 // non-blocking test for pending input, a millisecond monotonic clock, aligned
-// memory with a hint for large pages, threads, and the end of the process.  One source
+// memory with a hint for large pages, threads, folders, and the end of the process.  One source
 // file per platform provides it, chosen by the build (platform/posix.cpp,
 // platform/windows.cpp, platform/web.cpp for WebAssembly), under the line
 // input that every platform shares (platform/input.cpp); every other layer
@@ -64,6 +64,9 @@ constexpr bool ThreadsAvailable = true;
 using ThreadHandle = uint64_t;
 bool start_thread(void (*fn)(void*), void* arg, ThreadHandle* handle);
 void join_thread(ThreadHandle handle);
+
+// True when the path names an existing folder (directory).
+bool is_folder(const char* path);
 
 // Flushes standard output and ends the process with the status; the handlers
 // registered with std::atexit run.

@@ -3,6 +3,7 @@
 // transparent huge pages (the threads: platform/pthreads.cpp).
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -78,4 +79,9 @@ void rezero(void* block, size_t bytes) {
         return;
     }
     std::memset(static_cast<char*>(block) + whole, 0, bytes - whole);
+}
+
+bool is_folder(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }

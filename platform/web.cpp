@@ -172,6 +172,10 @@ void free_zeroed(void* block, size_t) { std::free(block); }
 
 void rezero(void* block, size_t bytes) { std::memset(block, 0, bytes); }
 
+// The web builds read no files: no path names a folder (and no tablebases
+// are read).
+bool is_folder(const char*) { return false; }
+
 #ifndef __EMSCRIPTEN_PTHREADS__
 
 // Without shared memory there is one thread, and the search runs on it alone

@@ -211,3 +211,8 @@ void join_thread(ThreadHandle handle) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
 }
+
+bool is_folder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}

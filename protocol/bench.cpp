@@ -73,7 +73,6 @@ void benchmark(const char* args, int default_depth) {
 #ifdef BRISEL_FUZZ
     if (depth > FuzzBenchDepth) depth = FuzzBenchDepth;
 #endif
-    const int internal_depth = 2 * depth + 16;
 
     // Every run starts from the tables and the history of a fresh process, so
     // that a second bench in one process, or one after a search, prints the
@@ -81,30 +80,22 @@ void benchmark(const char* args, int default_depth) {
     clear_search_tables();
     const uint32_t t0 = now_ms();
     // No time test and no limit: nothing depends on the clock.
-    SearchLimits limits = {};
-    limits.start_time = t0;
-    limits.depth_limit = 128;
-    search_limits = limits;
-    search_untimed = 1;
-    search_stop = 0;
-    use_hooks(BenchHooks);
-    node_count = 0;
-    poll_nodes = 0;
+    start_benchmark(BenchHooks);
     benchmark_running = 1;
+    uint64_t nodes = 0;  // over all positions so far
     for (int k = 0; k < 10; k++) {
         setup_position(BenchPositions[k]);
-        pv_search(-MateValue, MateValue, internal_depth);
-        std::printf("Positions parsed: %d, nodes = %" PRId64 "\n", k + 1, static_cast<int64_t>(node_count));
+        nodes = bench_position(depth);
+        std::printf("Positions parsed: %d, nodes = %" PRId64 "\n", k + 1, static_cast<int64_t>(nodes));
         std::fflush(stdout);
-        hash_date++;
     }
     benchmark_running = 0;
     const uint32_t elapsed = now_ms() - t0;
 
     std::printf("\nBenchmark: depth = %d\n", depth);
     // A run faster than the clock's resolution is timed as 1 ms.
-    const uint64_t nps = node_count * 1000 / (elapsed ? elapsed : 1);
+    const uint64_t nps = nodes * 1000 / (elapsed ? elapsed : 1);
     const double time = elapsed * 0.001;
-    std::printf("nodes = %" PRId64 ", time = %fs, nps = %" PRIu64 "\n", static_cast<int64_t>(node_count), time, nps);
+    std::printf("nodes = %" PRId64 ", time = %fs, nps = %" PRIu64 "\n", static_cast<int64_t>(nodes), time, nps);
     std::fflush(stdout);
 }

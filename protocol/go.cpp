@@ -14,8 +14,7 @@ namespace {
 
 constexpr int ReserveMax = 1000;
 constexpr int MovesToGoCap = 30;
-constexpr int MaxDepthPlies = 118;  // iterations up to plies(118) = 252 half plies
-constexpr int MaxMateMoves = 59;    // a mate in more moves lies beyond the greatest depth
+constexpr int MaxMateMoves = 59;  // a mate in more moves lies beyond the greatest depth
 // Move Overhead never leaves less than this share of the clock to plan with.
 constexpr int OverheadFloorShare = 10;
 
@@ -164,20 +163,16 @@ void read_go(const char* args, SearchLimits& limits, bool& ponder) {
         limits.hard_limit = limits.soft_limit = clamp32(std::max<int64_t>(given.value[MoveTime], 0));
     }
 
-    limits.depth_limit = DefaultDepthLimit;
     if (given.has[Depth]) {
-        // At least one ply, and no more than the one-byte depth fields of
-        // Hash can hold.
+        // At least one ply, and no more than a search can be given.
         int64_t d = given.value[Depth];
-        if (d < 1 || d > MaxDepthPlies) {
-            const int64_t clamped = d < 1 ? 1 : MaxDepthPlies;
-            std::printf("info string go depth is 1 to %d: %" PRId64 " taken as %" PRId64 "\n", MaxDepthPlies, d,
-                        clamped);
+        if (d < 1 || d > MaxDepth) {
+            const int64_t clamped = d < 1 ? 1 : MaxDepth;
+            std::printf("info string go depth is 1 to %d: %" PRId64 " taken as %" PRId64 "\n", MaxDepth, d, clamped);
             std::fflush(stdout);
             d = clamped;
         }
-        limits.depth = true;
-        limits.depth_limit = plies(static_cast<int>(d)) + 1;  // the iteration of d plies is the last
+        limits.depth = static_cast<int>(d);  // the iteration of d plies is the last
     }
     if (given.has[Nodes]) {
         if (given.value[Nodes] < 1) {
@@ -197,7 +192,7 @@ void read_go(const char* args, SearchLimits& limits, bool& ponder) {
         limits.mate = static_cast<int>(m);
     }
     limits.infinite = given.infinite;
-    limits.multipv = multipv;
+    limits.multipv = multipv_option;
     ponder = given.ponder;
 }
 
@@ -208,11 +203,8 @@ void go_command(const char* args) {
     read_go(args, limits, ponder);
     const uint32_t now = now_ms();
     searching = 1;
-    search_stop = 0;
-    search_pondering = ponder;
-    search_untimed = ponder || limits.infinite || !(limits.clock || limits.fixed_time);
     limits.start_time = now;
     start_polling(now);
-    iterate(limits, UciHooks);
+    start_search(limits, ponder, UciHooks);
     searching = 0;
 }

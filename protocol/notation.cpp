@@ -98,7 +98,7 @@ void position_command(const char* args) {
         else if (end - start >= FenTextSize)
             refusal = "the FEN is too long";
         else {
-            std::memcpy(fen, start, end - start);
+            std::memcpy(fen, start, static_cast<size_t>(end - start));
             fen[end - start] = 0;
         }
         p = end;

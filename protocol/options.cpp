@@ -5,30 +5,32 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/eval.h"
 #include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
 int ponder_option;
-int multipv = 1;
+int multipv_option = 1;
 int move_overhead;
 int threads_option = 1;
+char syzygy_path[InputLineSize] = "<empty>";
 
 namespace {
 
-enum OptionKind { Spin, Check, Button, Silent };
+enum OptionKind { Spin, Check, Button, String, Silent };
 
 struct Option {
     const char* name;
     OptionKind kind;
     int min, max, initial;  // spin: range and default; check: default 0 or 1
     bool default_first;     // a spin line that names its default before its range
+    bool tablebases;        // offered only where the build reads tablebases
 };
 
 constexpr int MinMultiPV = 1;
 constexpr int MaxMultiPV = 64;
 constexpr int MaxMoveOverhead = 5000;
+constexpr const char* EmptyPath = "<empty>";
 // A build without threads offers one: a request for more is brought into
 // the range, with its line.
 constexpr int MaxThreadsOption = ThreadsAvailable ? MaxThreads : 1;
@@ -37,15 +39,19 @@ constexpr int MaxThreadsOption = ThreadsAvailable ? MaxThreads : 1;
 // without a line of their own (interfaces send them whether or not an engine
 // offers them).
 const Option Options[] = {
-    {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false},
-    {"Ponder", Check, 0, 1, 0, false},
-    {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false},
-    {"Threads", Spin, 1, MaxThreadsOption, 1, true},
-    {"Clear Hash", Button, 0, 0, 0, false},
-    {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false},
-    {"UCI_Chess960", Check, 0, 1, 0, false},
-    {"UCI_AnalyseMode", Silent, 0, 0, 0, false},
-    {"UCI_ShowCurrLine", Silent, 0, 0, 0, false},
+    {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false, false},
+    {"Ponder", Check, 0, 1, 0, false, false},
+    {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false, false},
+    {"Threads", Spin, 1, MaxThreadsOption, 1, true, false},
+    {"Clear Hash", Button, 0, 0, 0, false, false},
+    {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false, false},
+    {"UCI_Chess960", Check, 0, 1, 0, false, false},
+    {"SyzygyPath", String, 0, 0, 0, false, true},
+    {"SyzygyProbeDepth", Spin, 1, MaxProbeDepth, DefaultProbeDepth, false, true},
+    {"Syzygy50MoveRule", Check, 0, 1, 1, false, true},
+    {"SyzygyProbeLimit", Spin, 0, MaxProbeLimit, DefaultProbeLimit, false, true},
+    {"UCI_AnalyseMode", Silent, 0, 0, 0, false, false},
+    {"UCI_ShowCurrLine", Silent, 0, 0, 0, false, false},
 };
 
 void print_refusal(const char* what, const char* name, const char* value) {
@@ -57,12 +63,13 @@ void print_refusal(const char* what, const char* name, const char* value) {
 // from: the options that change them wait for its end (the last value set
 // of each), and say so.
 struct Deferred {
-    int hash_mb;      // 0: none
-    bool clear_hash;  // Clear Hash
-    int chess960;     // -1: none, else the mode
-    bool threads;     // a new Threads value
+    int hash_mb;       // 0: none
+    bool clear_hash;   // Clear Hash
+    int chess960;      // -1: none, else the mode
+    bool threads;      // a new Threads value
+    bool syzygy_path;  // a new SyzygyPath
 };
-Deferred deferred = {0, false, -1, false};
+Deferred deferred = {0, false, -1, false, false};
 
 void defer(const char* name) {
     std::printf("info string option %s applies when the %s ends\n", name, searching ? "search" : "benchmark");
@@ -90,7 +97,7 @@ void set_spin(const Option& o, int value) {
         deferred.hash_mb = value;
         defer(o.name);
     } else if (!std::strcmp(o.name, "MultiPV")) {
-        multipv = value;
+        multipv_option = value;
         // An analysis or a ponder search shows the new count from its next
         // iteration on; a search with an end of its own keeps its count.
         if (searching && search_waits_for_interface())
@@ -107,6 +114,12 @@ void set_spin(const Option& o, int value) {
         }
         deferred.threads = true;
         defer(o.name);
+    } else if (!std::strcmp(o.name, "SyzygyProbeDepth")) {
+        tablebase_settings.probe_depth = value;  // read as the next search begins
+        if (engine_busy()) defer(o.name);
+    } else if (!std::strcmp(o.name, "SyzygyProbeLimit")) {
+        tablebase_settings.probe_limit = value;
+        if (engine_busy()) defer(o.name);
     }
 }
 
@@ -120,7 +133,24 @@ void set_check(const Option& o, bool value) {
         }
         deferred.chess960 = value ? 1 : 0;  // the running search keeps its notation
         defer(o.name);
+    } else if (!std::strcmp(o.name, "Syzygy50MoveRule")) {
+        tablebase_settings.rule50 = value;  // read as the next search begins
+        if (engine_busy()) defer(o.name);
     }
+}
+
+// SyzygyPath: the tables are opened at once, or once the running search (or
+// the benchmark) has ended: its threads may be probing.
+void set_string(const Option& o, const char* value) {
+    if (std::strcmp(o.name, "SyzygyPath")) return;
+    // (No value is longer than the input line it comes in.)
+    std::strcpy(syzygy_path, *value ? value : EmptyPath);
+    if (!engine_busy()) {
+        apply_syzygy_path();
+        return;
+    }
+    deferred.syzygy_path = true;
+    defer(o.name);
 }
 
 }  // namespace
@@ -132,9 +162,10 @@ void apply_deferred_options() {
     if (d.clear_hash) clear_search_tables();
     if (d.chess960 >= 0) set_chess960(d.chess960 != 0);
     if (d.threads) apply_threads_option();
+    if (d.syzygy_path) apply_syzygy_path();
 }
 
-void drop_deferred_options() { deferred = {0, false, -1, false}; }
+void drop_deferred_options() { deferred = {0, false, -1, false, false}; }
 
 void apply_threads_option() {
 #ifdef BRISEL_FUZZ
@@ -148,8 +179,45 @@ void apply_threads_option() {
     }
 }
 
+void reset_tablebase_options() {
+    tablebase_settings = {DefaultProbeDepth, DefaultProbeLimit, true};
+    std::strcpy(syzygy_path, EmptyPath);
+    open_tablebases(EmptyPath);
+}
+
+void apply_syzygy_path() {
+    char shown[256];
+    Token path_token = {syzygy_path, static_cast<int>(std::strlen(syzygy_path))};
+    printable_copy(path_token, shown, sizeof shown);
+    const TablebasePath opened = open_tablebases(syzygy_path);
+    const TablebaseFiles kept = tablebases_in_use();
+    switch (opened.outcome) {
+        case TablebasesOpened:
+            if (opened.found.wdl)
+                std::printf("info string Syzygy tablebases: %d tables of up to %d pieces, %d with DTZ\n",
+                            opened.found.wdl, opened.found.largest, opened.found.dtz);
+            else
+                std::printf("info string Syzygy tablebases: none of the tables in %s could be opened\n", shown);
+            break;
+        case TablebasesClosed: std::printf("info string Syzygy tablebases: none in use\n"); break;
+        case TablebasesNotFound:
+        case TablebasesRefused:
+            if (opened.outcome == TablebasesRefused)
+                std::printf("info string Syzygy tablebases: %s in %s", opened.refusal, shown);
+            else
+                std::printf("info string Syzygy tablebases: no table in %s", shown);
+            if (kept.wdl)
+                std::printf(", the %d tables of up to %d pieces stay in use\n", kept.wdl, kept.largest);
+            else
+                std::printf(", none in use\n");
+            break;
+    }
+    std::fflush(stdout);
+}
+
 void print_option_lines() {
     for (const Option& o : Options) {
+        if (o.tablebases && !tablebases_in_build()) continue;
         switch (o.kind) {
             case Spin:
                 if (o.default_first)
@@ -161,9 +229,11 @@ void print_option_lines() {
                 std::printf("option name %s type check default %s\n", o.name, o.initial ? "true" : "false");
                 break;
             case Button: std::printf("option name %s type button\n", o.name); break;
+            case String: std::printf("option name %s type string default %s\n", o.name, EmptyPath); break;
             case Silent: break;
         }
     }
+    if (!tablebases_in_build()) std::printf("%s\n", NoTablebasesNote);
 }
 
 // setoption name <name> [value <value>]: the name runs up to the word value,
@@ -187,7 +257,7 @@ void setoption_command(const char* args) {
         }
         if (name_length + t.length + 2 >= static_cast<int>(sizeof name)) continue;  // no option name is that long
         if (name_length) name[name_length++] = ' ';
-        std::memcpy(name + name_length, t.text, t.length);
+        std::memcpy(name + name_length, t.text, static_cast<size_t>(t.length));
         name_length += t.length;
     }
     name[name_length] = 0;
@@ -196,7 +266,7 @@ void setoption_command(const char* args) {
     Token value_token = {value, static_cast<int>(std::strlen(value))};
     printable_copy(value_token, shown_value, sizeof shown_value);
     for (const Option& o : Options) {
-        if (!words_equal_nocase(name, o.name)) continue;
+        if (!words_equal_nocase(name, o.name) || (o.tablebases && !tablebases_in_build())) continue;
         switch (o.kind) {
             case Spin: {
                 int64_t v;
@@ -224,6 +294,7 @@ void setoption_command(const char* args) {
                 }
                 return;
             case Button: clear_hash_button(o); return;
+            case String: set_string(o, value); return;
             case Silent: return;
         }
     }

@@ -17,12 +17,8 @@ namespace {
 
 // "cp N" or "mate N" for a score; a mate is counted in moves.
 const char* score_kind(int s, int* number) {
-    if (s > MateScore) {
-        *number = mate_moves(s);
-        return "mate ";
-    }
-    if (s < -MateScore) {
-        *number = -mate_moves(-s);
+    if (score_is_mate(s)) {
+        *number = score_mate_moves(s);
         return "mate ";
     }
     *number = s;
@@ -58,17 +54,22 @@ void print_line(const SearchLine& line) {
     const char* kind = score_kind(line.score, &number);
     const int64_t nodes = static_cast<int64_t>(line.nodes);
     const int64_t nps = nodes * 1000 / (line.time > 0 ? line.time : 1);
+    // The tablebase hits once a table was probed, after hashfull as the
+    // interfaces know it from other engines.
+    char tbhits[32] = "";
+    if (line.tbhits) std::snprintf(tbhits, sizeof tbhits, " tbhits %" PRIu64, line.tbhits);
     if (line.multipv)
-        std::printf("info multipv %d depth %d score %s%d nodes %" PRId64 " nps %" PRId64 " hashfull %d time %d pv %s\n",
-                    line.multipv, line.depth, kind, number, nodes, nps, line.hashfull, line.time, pv_text);
+        std::printf("info multipv %d depth %d score %s%d nodes %" PRId64 " nps %" PRId64
+                    " hashfull %d%s time %d pv %s\n",
+                    line.multipv, line.depth, kind, number, nodes, nps, line.hashfull, tbhits, line.time, pv_text);
     else
         std::printf("info depth %d seldepth %d score %s%d%s nodes %" PRId64 " nps %" PRId64
-                    " hashfull %d time %d pv %s\n",
+                    " hashfull %d%s time %d pv %s\n",
                     line.depth, line.seldepth, kind, number,
                     line.bound == BoundLower   ? " lowerbound"
                     : line.bound == BoundUpper ? " upperbound"
                                                : "",
-                    nodes, nps, line.hashfull, line.time, pv_text);
+                    nodes, nps, line.hashfull, tbhits, line.time, pv_text);
     std::fflush(stdout);
 }
 

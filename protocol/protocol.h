@@ -17,14 +17,20 @@ constexpr int InputLineSize = 65536;  // a line of up to 65535 characters
 
 extern char input_line[InputLineSize];
 extern int ponder_option;
-extern int multipv;
+extern int multipv_option;  // lines shown (the limits' multipv of the next go)
 extern int move_overhead;   // ms taken off the clock of every move
 extern int threads_option;  // search threads asked for
 // The search threads asked for, made where they differ from those running.
 void apply_threads_option();
-// Hash, Clear Hash, Threads and UCI_Chess960 set while a search or the
-// benchmark runs: applied once it has ended (the running one keeps its
-// tables, threads and notation), in that order.
+// SyzygyPath as last set ("<empty>" for none); set during a search or the
+// benchmark, it is opened with the options below once that has ended.
+extern char syzygy_path[InputLineSize];
+void apply_syzygy_path();
+// The tablebase options as a fresh engine has them, and no table open.
+void reset_tablebase_options();
+// Hash, Clear Hash, Threads, UCI_Chess960 and SyzygyPath set while a search
+// or the benchmark runs: applied once it has ended (the running one keeps
+// its tables, threads and notation), in that order.
 void apply_deferred_options();
 // Forgets them (a reset of the whole engine).
 void drop_deferred_options();
@@ -87,6 +93,10 @@ constexpr int FuzzMaxThreads = 4;
 // The identification in the reply to uci and in the banner.
 constexpr const char* EngineName = "Brisel 1.0a";
 constexpr const char* EngineAuthor = "Tolvane";
+
+// The line of the reply to uci in a build without the tablebase library.
+constexpr const char* NoTablebasesNote =
+    "info string Syzygy tablebases: not in this build (compiled without the Fathom sources)";
 
 // The options' lines of the reply to uci, and setoption (the text after the word).
 void print_option_lines();

@@ -40,7 +40,8 @@ bool next_token(const char*& p, Token& token) {
 }
 
 bool token_is(const Token& token, const char* word) {
-    return static_cast<int>(std::strlen(word)) == token.length && std::strncmp(token.text, word, token.length) == 0;
+    return static_cast<int>(std::strlen(word)) == token.length &&
+           std::strncmp(token.text, word, static_cast<size_t>(token.length)) == 0;
 }
 
 bool token_is_nocase(const Token& token, const char* word) {
@@ -74,7 +75,7 @@ bool parse_integer(const Token& token, int64_t* value) {
 
 void copy_token(const Token& token, char* out, int cap) {
     const int n = token.length < cap - 1 ? token.length : cap - 1;
-    std::memcpy(out, token.text, n);
+    std::memcpy(out, token.text, static_cast<size_t>(n));
     out[n] = 0;
 }
 

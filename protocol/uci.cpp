@@ -18,18 +18,6 @@ bool engine_busy() { return searching || benchmark_running; }
 
 namespace {
 
-// ponderhit: the search goes on as the go command without ponder would have
-// it (the clock applies from now on), and the move is played at once when
-// the time the search has already used says so.
-void ponderhit_command() {
-    search_pondering = 0;
-    helpers_keep_node_limit();
-    search_untimed = search_limits.infinite || !(search_limits.clock || search_limits.fixed_time);
-    if (!search_untimed && ponderhit_ends_search()) search_stop = 1;
-    // A pondering search that has reached a limit of its own ends now.
-    if (search_limits.nodes != 0 && node_count >= search_limits.nodes) search_stop = 1;
-}
-
 void print_uci_reply() {
     std::printf("id name %s\nid author %s\n", EngineName, EngineAuthor);
     print_option_lines();
@@ -58,7 +46,7 @@ void after_busy_command() {
 void quit_command() {
     if (searching) {
         quit_after_search = true;
-        search_stop = 1;
+        request_stop();
         return;
     }
     // A search that waits for the interface gives its report first.
@@ -96,14 +84,14 @@ void set_hash_size(int megabytes) {
 void engine_exit(int status) { end_process(status); }
 
 void engine_init(int hash_megabytes) {
-    hash_date = 1;
+    prepare_search_tables();
     ponder_option = 0;
     set_hash_size(hash_megabytes);
     std::memset(PositionStack, 0, sizeof PositionStack);
-    advise_large_pages(PVHash, sizeof PVHash);
     advise_large_pages(PawnHash, sizeof PawnHash);
     advise_large_pages(MaterialTable, sizeof MaterialTable);
     init_tables();
+    init_pst();
     init_keys();
     init_material();
     new_game();
@@ -146,12 +134,13 @@ void execute_command(char* line) {
         setoption_command(args);
     } else if (token_is(command, "stop")) {
         if (searching)
-            search_stop = 1;
+            request_stop();
         else if (!benchmark_running)
             report_waiting_search();
     } else if (token_is(command, "ponderhit")) {
+        // The search goes on as the go command without ponder would have it.
         if (searching)
-            ponderhit_command();
+            ponderhit();
         else if (!benchmark_running)
             report_waiting_search();
     } else if (token_is(command, "quit")) {

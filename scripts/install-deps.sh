@@ -6,7 +6,8 @@
 # missing is installed with apt-get; as another user, it is listed with the
 # commands that install it, and the script fails.  Last, the games referee
 # goes into tests/games/node_modules and the page's packages into
-# web/node_modules with npm ci (as any user).
+# web/node_modules with npm ci (as any user), and the sources of the
+# tablebase library into build/deps/fathom.
 #   bash scripts/install-deps.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -114,6 +115,16 @@ fi
 if [ ! -f tests/games/node_modules/chessops/package.json ] ||
   [ tests/games/package-lock.json -nt tests/games/node_modules/.package-lock.json ]; then
   npm ci --prefix tests/games --no-audit --no-fund >/dev/null
+fi
+
+# --- the Syzygy tablebase probing library -----------------------------------
+# Fathom's sources from Debian's source package into build/deps/fathom,
+# where every build compiles them in (scripts/fathom.sh; as root it first
+# adds deb-src lines for the suites apt already uses).  Without them the
+# engine builds without tablebases and their tests skip; under CI that fails.
+if ! bash scripts/fathom.sh; then
+  if [ -n "${CI:-}" ]; then exit 1; fi
+  echo "building without Syzygy tablebases"
 fi
 
 # --- the page's packages ------------------------------------------------------

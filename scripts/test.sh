@@ -10,7 +10,10 @@
 #   build/fuzz      the libFuzzer target of the command loop (clang), fuzzed
 #                   for 60 seconds (label "fuzz")
 #   build/trace, build/m32-trace   node-trace builds of the engine (no tests
-#                   of their own; the release build's trace tests run them)
+#                   of their own; the release build's trace tests run them);
+#                   build/m32-trace is also the warning gate: the engine with
+#                   the strict set (-Wshadow -Wconversion -Wsign-conversion
+#                   -Wold-style-cast), every warning an error
 #   build/tsan      the engine under ThreadSanitizer (the release build's
 #                   tests of the threads run it)
 #   build/win64, build/win32   brisel.exe for Windows (MinGW-w64), run under
@@ -38,17 +41,19 @@ root=$PWD
 configure() {  # configure DIR OPTIONS...
   local dir=$1
   shift
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DBRISEL_FATHOM_SOURCE="$root/build/deps/fathom" "$@" >/dev/null
 }
 
 configure build/m32 -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \
-  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=OFF -DBRISEL_BENCHMARKS=OFF -DBRISEL_STRICT_WARNINGS=OFF
 configure build/trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=ON \
-  -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+  -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF -DBRISEL_STRICT_WARNINGS=OFF
+# The warning gate: 32-bit (where size_t is 32 bits) and with the trace code,
+# which no other checked build compiles.
 configure build/m32-trace -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=ON -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=ON \
-  -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+  -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF -DBRISEL_STRICT_WARNINGS=ON
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TSAN=ON \
-  -DBRISEL_TRACE=OFF -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+  -DBRISEL_TRACE=OFF -DBRISEL_TESTS=OFF -DBRISEL_BENCHMARKS=OFF -DBRISEL_STRICT_WARNINGS=OFF
 # The Windows builds, and Wine to run them: sets windows_options for the
 # release build's tests.
 source scripts/windows.sh
@@ -56,7 +61,7 @@ source scripts/windows.sh
 source scripts/web.sh
 
 configure build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \
-  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=ON -DBRISEL_BENCHMARKS=ON \
+  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=ON -DBRISEL_BENCHMARKS=ON -DBRISEL_STRICT_WARNINGS=OFF \
   -DBRISEL_PEER_BINARY="$root/build/m32/brisel" -DBRISEL_TRACE_BINARY="$root/build/trace/brisel" \
   -DBRISEL_TRACE_PEER_BINARY="$root/build/m32-trace/brisel" -DBRISEL_TSAN_BINARY="$root/build/tsan/brisel" \
   "${windows_options[@]}" "${web_options[@]}"
@@ -64,7 +69,7 @@ configure build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SAN
 # -O2 -g, and its tests run as fast.
 configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DBRISEL_M32=OFF -DBRISEL_SANITIZE=ON -DBRISEL_TRACE=OFF \
-  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=OFF -DBRISEL_BENCHMARKS=OFF
+  -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=OFF -DBRISEL_BENCHMARKS=OFF -DBRISEL_STRICT_WARNINGS=OFF
 configure build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON
 
 for dir in build/m32 build/trace build/m32-trace build/tsan build/release build/sanitize build/fuzz; do

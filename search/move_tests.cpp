@@ -2,7 +2,7 @@
 // whether it gives check, and whether it answers the threat the null move
 // found.
 #include "board/board.h"
-#include "search/search.h"
+#include "search/node.h"
 
 int gives_check(int move) {
     const int from = move_from(move), to = move_to(move);

@@ -2,18 +2,17 @@
 // exchange test, killers, quiet moves by history, the deferred bad captures;
 // evasions; and for futile nodes the captures of chosen targets and checks.
 // The lists live in the node's record, the state in the node's picker.
+#include "search/picker.h"
+
 #include "board/board.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/history.h"
 
 namespace {
 
 // A killer is tried before the quiet moves only when it is a plain quiet move
 // (castling allowed) that fits the position.
-bool killer_usable(int killer) {
-    return killer != 0 && !captures_piece(killer) && !is_en_passant(killer) && !is_promotion(killer) &&
-           is_legal(killer);
-}
+bool killer_usable(int killer) { return killer != 0 && is_quiet(killer) && is_pseudo_legal(killer); }
 
 }  // namespace
 
@@ -26,7 +25,7 @@ int next_move(MovePicker& p) {
             const int count = static_cast<int>(gen_captures(Board.bb[r->turn ^ 1], r->moves) - r->moves);
             int front = 0, back = count - 1;
             while (front <= back) {
-                if (see(entry_move(r->moves[back]))) {
+                if (see_not_losing(entry_move(r->moves[back]))) {
                     back--;
                 } else {
                     const uint32_t t = r->moves[front];
@@ -53,7 +52,7 @@ int next_move(MovePicker& p) {
             [[fallthrough]];
         case StageGenQuiets:
             // The quiet moves overwrite the good captures, all handed out.
-            gen_quiets(p.quiets);
+            gen_quiets(p.quiets, QuietHistory);
             p.next = p.quiets;
             p.stage = StageQuiets;
             [[fallthrough]];

@@ -7,7 +7,12 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/history.h"
+#include "search/node.h"
+#include "search/tablebase.h"
+#include "search/trace.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 namespace {
 
@@ -40,14 +45,13 @@ inline int zero_window_child(int alpha, int depth) {
     return depth > QuiescenceDepth ? -scout(-alpha, depth, ChildFlags) : -q_search(-alpha, depth, ChildFlags);
 }
 
+// A cutoff: the bound goes into Hash and a quiet move becomes a killer (the
+// history learns from the zero-window nodes only, scout's fail_high).
 int pv_fail_high(int move, int beta, int depth) {
     PositionRecord* const r = current_record;
     store_lower(move, beta, depth);
     r->move = static_cast<uint16_t>(move);
-    if (move != 0 && !captures_piece(move) && !is_en_passant(move) && !is_promotion(move) && move != r->killer[0]) {
-        r->killer[1] = r->killer[0];
-        r->killer[0] = static_cast<uint16_t>(move);
-    }
+    if (move != 0 && is_quiet(move)) update_killers(r, move);
     return beta;
 }
 
@@ -68,8 +72,12 @@ int pv_extension(int move) {
     return Board.square[to] >= CaptureExtensionThreshold[Board.square[from]] ? 1 : 0;
 }
 
+// The steps of a node with a window, in the order they run; where a step
+// differs from the zero-window node's, the heading names scout's step.
 static int pv_search_node(int alpha, int beta, int depth) {
-    // Entry checks: mate distance, the ply limit, draws by rule.
+    // Step 1. Entry checks (scout's step 2, with the window): mate distance,
+    // the ply limit, draws by rule.  No input poll: the zero-window nodes
+    // below poll.
     PositionRecord* const r = current_record;
     int result;
     if (pv_entry(alpha, beta, &result)) return result;
@@ -77,15 +85,23 @@ static int pv_search_node(int alpha, int beta, int depth) {
     const int alpha_received = alpha;
     alpha = std::max(alpha, ply - MateValue);
 
-    // Hash probe (for the move only: a PV node takes no cutoff), evaluation.
+    // Step 2. Hash probe, for the move only: a node with a window takes no
+    // cutoff from Hash (scout's step 3 does).
     const HashHit hit = pv_probe();
     int hash_move = hit.move, hash_value = hit.low;
     const int hash_depth = hit.low_depth;
+
+    // Step 3. Evaluation.
     evaluate();
 
-    // Internal iterative deepening from one ply on, when the hash move is
-    // missing or shallow: a search one ply less with the window, or failing
-    // that, zero-window probes ever further below alpha and ever shallower.
+    // Then the tablebases, where the search probes them: the tables' win,
+    // draw or loss may decide the node, or narrow its window.
+    if (tablebase_probe_pieces && !side_attacks_king() && tablebase_cuts(alpha, beta, depth, &result)) return result;
+
+    // Step 4. Internal iterative deepening from one ply on (scout's step 5
+    // from four), when the hash move is missing or more than two plies
+    // shallow: a search one ply less with the window, or failing that,
+    // zero-window probes ever further below alpha and ever shallower.
     if ((hash_move == 0 || hash_depth < depth - PvHashDepthLag) && depth > plies(1)) {
         int v = pv_search(alpha, beta, depth - OnePly);
         if (v > alpha) {
@@ -105,17 +121,20 @@ static int pv_search_node(int alpha, int beta, int depth) {
         }
     }
 
+    // Step 5. The position where the side to move could take the king; in
+    // check the children keep the full depth (scout's step 6 has a node of its
+    // own for it).  No forward pruning: scout's steps 7, 8 and 11 have no
+    // counterpart here.
     if (side_attacks_king()) return IllegalValue;
     const bool in_check = side_in_check();
-    // The children's depth before extensions: a ply less, the full depth in check.
     const int base_depth = in_check ? depth : depth - OnePly;
     const int hash_move_extension = pv_extension(hash_move);
 
-    // Singular extension of the hash move, from six plies on: its score first
-    // made exact when the probe left it below alpha, then the other moves
-    // searched without it.
-    int singular_extension = 0;
-    if (hash_move_extension <= 1 && depth >= plies(6) && hash_move != 0 && !in_check && is_legal(hash_move) &&
+    // Step 6. Singular extension of the hash move, from six plies on (scout's
+    // step 9 from eight): its score first made exact when the probe left it
+    // below alpha, then the other moves searched without it.
+    int singular = 0;
+    if (hash_move_extension <= 1 && depth >= plies(6) && hash_move != 0 && !in_check && is_pseudo_legal(hash_move) &&
         hash_value > -MateScore && beta > -MateScore && alpha < MateScore) {
         const int test_depth = std::max(depth - PvSingularReduction, plies(1));
         if (hash_value < alpha) {
@@ -124,38 +143,28 @@ static int pv_search_node(int alpha, int beta, int depth) {
             undo_move(hash_move);
             if (v > alpha) hash_value = v;
         }
-        const int bound = hash_value - SingularMargin, double_bound = hash_value - SingularDoubleMargin;
-        if (hash_move_extension > 0) {
-            singular_extension = exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 0;
-        } else if (exclude_search(bound, test_depth, hash_move) >= bound) {
-            singular_extension = 0;
-        } else {
-            singular_extension = exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 1;
-        }
+        singular = singular_extension(hash_move, hash_value, test_depth, hash_move_extension > 0);
     }
 
-    // The hash move, with the full window.
+    // Step 7. The hash move, with the full window (scout's step 10).
     int moves_searched = 0;
-    if (hash_move != 0) {
-        if (is_legal(hash_move)) {
-            const int child_depth = std::min(depth, base_depth + std::max(hash_move_extension, singular_extension));
-            do_move(hash_move);
-            moves_searched = 1;
-            const int v = full_window_child(alpha, beta, child_depth);
-            if (v < -MateValue) moves_searched = 0;
-            undo_move(hash_move);
-            if (v > alpha) {
-                alpha = v;
-                r->move = static_cast<uint16_t>(hash_move);
-                if (alpha >= beta) return pv_fail_high(hash_move, beta, depth);
-            }
-        } else {
-            r->move = 0;
+    if (hash_move != 0 && hash_move_fits(hash_move)) {
+        const int child_depth = std::min(depth, base_depth + std::max(hash_move_extension, singular));
+        do_move(hash_move);
+        moves_searched = 1;
+        const int v = full_window_child(alpha, beta, child_depth);
+        if (child_was_illegal(v)) moves_searched = 0;
+        undo_move(hash_move);
+        if (v > alpha) {
+            alpha = v;
+            r->move = static_cast<uint16_t>(hash_move);
+            if (alpha >= beta) return pv_fail_high(hash_move, beta, depth);
         }
     }
 
-    // The other moves: the first legal one with the full window, every later
-    // one first with a zero window at alpha.
+    // Step 8. The other moves (scout's step 12, without pruning or
+    // reductions): the first legal one with the full window, every later one
+    // first with a zero window at alpha.
     MovePicker picker = start_picker(in_check ? PickEvasions : PickMain);
     for (int m; (m = next_move(picker));) {
         if (m == hash_move) continue;
@@ -169,7 +178,7 @@ static int pv_search_node(int alpha, int beta, int depth) {
             v = zero_window_child(alpha, child_depth);
             if (v > alpha) v = full_window_child(alpha, beta, child_depth);
         }
-        if (v < -MateValue) moves_searched--;
+        if (child_was_illegal(v)) moves_searched--;
         undo_move(m);
         if (v > alpha) {
             alpha = v;
@@ -178,7 +187,7 @@ static int pv_search_node(int alpha, int beta, int depth) {
         }
     }
 
-    // No legal move: mated in check, else stalemate.
+    // Step 9. No legal move: mated in check, else stalemate.
     if (moves_searched == 0) {
         const int value = in_check ? ply - MateValue : 0;
         if (value > alpha) {
@@ -187,7 +196,8 @@ static int pv_search_node(int alpha, int beta, int depth) {
         }
     }
 
-    // Store: an exact score above alpha also goes into PVHash.
+    // Step 10. Store (scout's step 13): an exact score above alpha also goes
+    // into PVHash.
     if (alpha > alpha_received) {
         store_lower(r->move, alpha, depth);
         store_pv(r->move, alpha, depth);

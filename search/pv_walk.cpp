@@ -3,7 +3,9 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/draw.h"
+#include "search/report.h"
+#include "search/tt.h"
 
 uint16_t PVLine[PVLineSize];
 int pv_capacity;
@@ -19,7 +21,7 @@ void walk_pv(bool write_back) {
     // The Hash move with the greatest lower-bound depth (depth 0 counts).
     const HashSlot* const bucket = hash_bucket(current_record->key);
     const uint32_t check = static_cast<uint32_t>(current_record->key);
-    int best = 0, best_depth = -256;
+    int best = 0, best_depth = BelowEveryDepth;
     for (int i = 0; i < HashBucketSize; i++) {
         const HashEntry e = probe_entry(bucket[i]);
         if (e.check == check && e.move && e.low_depth > best_depth) {
@@ -42,7 +44,7 @@ void walk_pv(bool write_back) {
     }
 
     evaluate();  // the legality test reads the attack sets
-    if (best == 0 || !is_legal(best)) {
+    if (best == 0 || !is_pseudo_legal(best)) {
         PVLine[pv_count] = 0;
         return;
     }

@@ -5,7 +5,11 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/node.h"
+#include "search/picker.h"
+#include "search/trace.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 namespace {
 
@@ -35,38 +39,43 @@ inline int child_depth(int depth, int step) { return depth - step > 1 ? depth - 
 
 }  // namespace
 
+// The zero-window quiescence node: scout's steps 2 to 4 (the probe only when
+// the caller asks, and without dating the entry anew), then its own.
 static int q_search_node(int beta, int depth, int flags) {
-    // Entry checks, the hash probe, the evaluation; in check, the evasions.
+    // Step 1. Entry checks, the hash probe, the evaluation; in check, the
+    // evasions.
     PositionRecord* const r = current_record;
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
 
-    HashHit hit = {flags_move(flags), 0, -MateValue};
-    r->move = static_cast<uint16_t>(hit.move);
-    if ((flags & ProbeHash) && cut_probe(beta, depth, false, &result, &hit)) return result;
+    HashHit hit;
+    if (probe_decides(beta, depth, flags, (flags & ProbeHash) != 0, false, &hit, &result)) return result;
     if (flags & Evaluate) evaluate();
     if (side_attacks_king()) return IllegalValue;
     if (side_in_check()) return q_evasion(beta, depth, flags_with_move(NoFlags, hit.move));
 
-    // Stand pat.
+    // Step 2. Stand pat.
     if (r->score >= beta - StandPatMargin) return beta;
 
-    // The hash move, when it is a capture.
+    // Step 3. The hash move, when it is a capture.
     int hash_move = r->move;
-    if (hash_move && !captures_piece(hash_move)) hash_move = r->move = 0;
+    if (hash_move && !captures_piece(hash_move)) {
+        hash_move = 0;
+        r->move = 0;
+    }
     const int next_depth = child_depth(depth, CaptureStep);
 
     const auto child = [=] { return -q_search(1 - beta, next_depth, ChildFlags); };
     if (hash_move_cuts(hash_move, beta, depth, child)) return beta;
 
-    // Captures of the pieces that can lift the score to beta, then from
-    // ChecksDepth on the checking moves (quiet ones, and captures of the other
-    // pieces); the losing ones only from LosingCapturesDepth on.  A
+    // Step 4. Captures of the pieces that can lift the score to beta, then
+    // from ChecksDepth on the checking moves (quiet ones, and captures of the
+    // other pieces); the losing ones only from LosingCapturesDepth on.  A
     // discovered check is searched even when the piece that moves is lost.
     ListPicker picker = start_quiescence_picker(capture_targets_for(r->score, beta), depth >= ChecksDepth);
     const auto losing = [&](int m) {
         return depth < LosingCapturesDepth && !(picking_checks(picker) && (r->discoverers & bit(move_from(m)))) &&
-               !see(m);
+               !see_not_losing(m);
     };
     const auto capture_or_check = [&] {
         return picking_checks(picker) ? -q_evasion(1 - beta, next_depth, ChildFlags)
@@ -74,7 +83,7 @@ static int q_search_node(int beta, int depth, int flags) {
     };
     if (picker_cuts(picker, hash_move, beta, depth, losing, capture_or_check)) return beta;
 
-    // Store the upper bound.
+    // Step 5. Store the upper bound.
     store_upper(beta - 1, depth);
     return beta - 1;
 }
@@ -84,15 +93,16 @@ int q_search(int beta, int depth, int flags) {
     return TRACE_LEAVE("q_search", q_search_node(beta, depth, flags));
 }
 
+// The quiescence node in check, as scout_evasion but for the children's
+// depth and the probe, which dates no entry anew.
 static int q_evasion_node(int beta, int depth, int flags) {
     // Entry checks, the hash probe, the attack sets.
     PositionRecord* const r = current_record;
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
 
-    HashHit hit = {flags_move(flags), 0, -MateValue};
-    r->move = static_cast<uint16_t>(hit.move);
-    if ((flags & ProbeHash) && cut_probe(beta, depth, false, &result, &hit)) return result;
+    HashHit hit;
+    if (probe_decides(beta, depth, flags, (flags & ProbeHash) != 0, false, &hit, &result)) return result;
     if (flags & Evaluate) compute_attacks();
     if (side_attacks_king()) return IllegalValue;
     const int next_depth = child_depth(depth, EvasionStep);
@@ -114,8 +124,10 @@ int q_evasion(int beta, int depth, int flags) {
     return TRACE_LEAVE("q_evasion", q_evasion_node(beta, depth, flags));
 }
 
+// The quiescence node with a window: pv_search's steps 1 to 3, then q_search's
+// stand pat and moves, without dropping the losing captures.
 static int pv_q_search_node(int alpha, int beta, int depth) {
-    // Entry checks, the hash move, the evaluation.
+    // Step 1. Entry checks, the hash move, the evaluation.
     PositionRecord* const r = current_record;
     int result;
     if (pv_entry(alpha, beta, &result)) return result;
@@ -127,7 +139,8 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
     evaluate();
     if (side_attacks_king()) return IllegalValue;
 
-    // Stand pat, out of check; there only a capturing hash move is tried.
+    // Step 2. Stand pat, out of check; there only a capturing hash move is
+    // tried.
     const bool in_check = side_in_check();
     int next_depth;
     if (in_check) {
@@ -139,28 +152,24 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
         if (r->score > alpha) alpha = r->score;
     }
 
-    // The hash move, with the full window.
+    // Step 3. The hash move, with the full window.
     int moves_searched = 0;
     const int hash_move = r->move;
-    if (hash_move) {
-        if (is_legal(hash_move)) {
-            do_move(hash_move);
-            const int v = -pv_q_search(-beta, -alpha, next_depth);
-            undo_move(hash_move);
-            moves_searched = 1;
-            if (v > alpha) {
-                if (v >= beta) {
-                    store_lower(hash_move, beta, depth);
-                    return beta;
-                }
-                alpha = v;
+    if (hash_move != 0 && hash_move_fits(hash_move)) {
+        do_move(hash_move);
+        const int v = -pv_q_search(-beta, -alpha, next_depth);
+        undo_move(hash_move);
+        moves_searched = 1;
+        if (v > alpha) {
+            if (v >= beta) {
+                store_lower(hash_move, beta, depth);
+                return beta;
             }
-        } else {
-            r->move = 0;
+            alpha = v;
         }
     }
 
-    // Every evasion in check; else the captures of the pieces that can lift
+    // Step 4. Every evasion in check; else the captures of the pieces that can lift
     // the score to alpha, then from ChecksDepth on the checking moves, each
     // made and evaluated and passed over when it leaves its own king
     // attacked.  The first with the full window, the later ones first with a
@@ -198,7 +207,7 @@ static int pv_q_search_node(int alpha, int beta, int depth) {
         }
     }
 
-    // Store.
+    // Step 5. Store.
     if (alpha > alpha_received) store_lower(r->move, alpha, depth);
     store_upper(alpha, depth);
     return alpha;

@@ -4,13 +4,19 @@
 // The walks of the principal variation write into Hash, so they run exactly
 // when a line is reported; what is shown of a line ends where the game would
 // end by rule.
+#include "search/report.h"
+
 #include <cstring>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
-
-THREAD_LOCAL BestMoveNote best_note;
+#include "search/control.h"
+#include "search/draw.h"
+#include "search/root.h"
+#include "search/tablebase.h"
+#include "search/threads.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 namespace {
 
@@ -54,8 +60,9 @@ void cut_at_draw(uint16_t* pv) {
 void show(int multipv, int depth, int seldepth, int score, ScoreBound bound, uint64_t searched, uint16_t* pv) {
     cut_at_draw(pv);
     if (multipv <= 1) shown_move = pv[0];
-    const SearchLine line = {multipv,         depth, seldepth, score, bound, searched, search_elapsed_ms(),
-                             hash_permille(), pv};
+    tablebase_root_score(&score, &bound);
+    const SearchLine line = {multipv,         depth, seldepth,        score, bound, searched, search_elapsed_ms(),
+                             hash_permille(), pv,    tablebase_hits()};
     hooks->line(line);
 }
 
@@ -86,12 +93,14 @@ void root_move_line(int move, uint16_t* line, bool write_back) {
 // the tables as they are.
 void show_best_move_line(uint64_t searched) {
     static uint16_t line[PVLineSize + 1];
+    const int best_move = root.best_move;
+    const BestMoveNote& note = root.note;
     root_move_line(best_move, line, false);
-    const bool known = best_note.move == best_move;
-    const int depth = known && best_note.depth > 0 ? best_note.depth : 1;
-    const int score = known ? best_note.score : PositionStack[0].score;
-    const ScoreBound bound = known ? best_note.bound : BoundExact;
-    show(search_limits.multipv > 1 ? 1 : 0, depth, selective_depth(), score, bound, searched, line);
+    const bool known = note.move == best_move;
+    const int depth = known && note.depth > 0 ? note.depth : 1;
+    const int score = known ? note.score : PositionStack[0].score;
+    const ScoreBound bound = known ? note.bound : BoundExact;
+    show(root.lines > 1 ? 1 : 0, depth, selective_depth(), score, bound, searched, line);
 }
 
 }  // namespace
@@ -102,7 +111,7 @@ void start_reports() {
     shown_move = 0;
     kept_count = 0;
     kept_shown = true;
-    best_note = {0, 0, 0, BoundExact};
+    root.note = {0, 0, 0, BoundExact};
 }
 
 void report_poll() { hooks->poll(); }
@@ -113,7 +122,8 @@ void report_current_move(int move, int place) { hooks->current_move(move, place)
 
 void report_line(int depth, int beta, int score) {
     const int seldepth = selective_depth();
-    if (search_limits.searchmove_count != 0 && best_move != 0) {
+    const int best_move = root.best_move;
+    if (control.limits->searchmove_count != 0 && best_move != 0) {
         // Only the moves of go searchmoves are searched, and the root's own
         // entries may still name another (an earlier search's best move):
         // the line begins with the move this search found.
@@ -137,7 +147,7 @@ void report_line(int depth, int beta, int score) {
 
 void report_multipv(int depth, int current_index, bool show_now) {
     kept_count = 0;
-    for (int i = 0; i < search_limits.multipv && i < MultiPVListSize && MultiPVList[i] != 0; i++) {
+    for (int i = 0; i < root.lines && i < MultiPVListSize && MultiPVList[i] != 0; i++) {
         KeptLine& k = kept[kept_count++];
         root_move_line(MultiPVList[i] & 0xFFFF, k.pv, true);
         // Lines after the one just searched keep the previous iteration's score.
@@ -159,6 +169,7 @@ void report_best_move() {
     const uint64_t searched = total_nodes();  // the moves made for the lines below are not counted
     keep_reported_nodes();
     current_record = PositionStack;
+    const int best_move = root.best_move;
     int ponder = 0;
     if (best_move != 0) {
         if (shown_move != best_move) show_best_move_line(searched);
@@ -167,8 +178,12 @@ void report_best_move() {
         pv_count = 0;
         walk_pv();
         ponder = PVLine[0];
-        if (ponder != 0 && !is_legal(ponder)) ponder = 0;
+        if (ponder != 0 && !is_pseudo_legal(ponder)) ponder = 0;
         undo_move(best_move);
     }
     hooks->best_move(best_move, ponder, searched);
 }
+
+bool score_is_mate(int score) { return score > MateScore || score < -MateScore; }
+
+int score_mate_moves(int score) { return score > 0 ? mate_moves(score) : -mate_moves(-score); }

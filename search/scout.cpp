@@ -9,7 +9,14 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
+#include "search/control.h"
+#include "search/history.h"
+#include "search/node.h"
+#include "search/picker.h"
+#include "search/tablebase.h"
+#include "search/trace.h"
+#include "search/tt.h"
+#include "search/types.h"
 
 namespace {
 
@@ -77,48 +84,55 @@ int fail_high(int move, int beta, int depth, MoveRange tried_before = {nullptr, 
     PositionRecord* const r = current_record;
     store_lower(move, beta, depth);
     r->move = static_cast<uint16_t>(move);
-    if (move == 0 || captures_piece(move) || is_en_passant(move) || is_promotion(move)) return beta;
-    if (move != r->killer[0]) {
-        r->killer[1] = r->killer[0];
-        r->killer[0] = static_cast<uint16_t>(move);
-    }
-    history_add(History[Board.square[move_from(move)]][move_to(move)], HistoryCutoff);
+    if (move == 0 || !is_quiet(move)) return beta;
+    update_killers(r, move);
+    history_add(QuietHistory[Board.square[move_from(move)]][move_to(move)], HistoryCutoff);
     for (const uint32_t* p = tried_before.begin; p < tried_before.end; p++) {
         const int tried = entry_move(*p);
         if (tried == move) break;
-        history_add(History[Board.square[move_from(tried)]][move_to(tried)], HistoryTry);
+        history_add(QuietHistory[Board.square[move_from(tried)]][move_to(tried)], HistoryTry);
     }
     return beta;
 }
 
 }  // namespace
 
+// The steps of a zero-window node, in the order they run; pv_search's steps
+// name these where they differ.
 static int scout_node(int beta, int depth, int flags) {
-    // Input poll, every poll_interval moves.
-    if (node_count > poll_nodes + poll_interval) {
+    // Step 1. Input poll, every control.poll_interval moves.
+    if (node_count > poll_nodes + control.poll_interval) {
         poll_nodes = node_count;
         poll_search(1);
     }
 
-    // Entry checks: the ply limit, mate distance, draws by rule.
+    // Step 2. Entry checks: the ply limit, mate distance, draws by rule.
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
 
-    // Hash probe: a stored bound may decide the node; otherwise it may bring a
-    // better move than the caller's.
+    // Step 3. Hash probe: a stored bound may decide the node; otherwise it may
+    // bring a better move than the caller's.  From four plies on the node
+    // probes whatever the caller asked.
     PositionRecord* const r = current_record;
-    HashHit hit = {flags_move(flags), 0, -MateValue};
-    r->move = static_cast<uint16_t>(hit.move);
-    if (((flags & ProbeHash) || depth > plies(4)) && cut_probe(beta, depth, true, &result, &hit)) return result;
+    HashHit hit;
+    const bool probe = (flags & ProbeHash) || depth > plies(4);
+    if (probe_decides(beta, depth, flags, probe, true, &hit, &result)) return result;
 
-    // Evaluation, and the position where the side to move could take the king.
+    // Step 4. Evaluation, and the position where the side to move could take
+    // the king.
     if (flags & Evaluate) evaluate();
     const bool normal = normal_bound(beta);
     if (side_attacks_king()) return IllegalValue;
 
+    // Then the tablebases, where the search probes them: the tables' win,
+    // draw or loss may decide the node.
+    if (tablebase_probe_pieces && tablebase_cuts(beta, depth, &result)) return result;
+
     int hash_move = hit.move, hash_depth = hit.low_depth, hash_value = hit.low;
 
-    // Internal iterative deepening: a hash move from a shallower search.
+    // Step 5. Internal iterative deepening, from four plies on: a hash move
+    // from a search two plies shallower, at beta and (failing that, with a
+    // normal bound) at beta - IIDMargin.
     if (depth > plies(4) && (hash_move == 0 || hash_depth < depth - HashDepthLag || hash_value < beta - IIDMargin)) {
         const int iid_depth = depth - IIDReduction;
         int v = scout(beta, iid_depth, flags_with_move(ProbeHash, hash_move));
@@ -136,14 +150,15 @@ static int scout_node(int beta, int depth, int flags) {
         }
     }
 
-    // In check: every evasion, at full depth.
+    // Step 6. In check: every evasion, at full depth (scout_evasion).
     if (side_in_check()) return scout_evasion(beta, depth, flags_with_move(NoFlags, hash_move));
 
     const int static_score = r->score;
     const int above = above_quiescence(depth);
     const int margin = FutilityMargin + FutilityMarginPerHalfPly * above;
 
-    // Razoring into quiescence at one ply, and static pruning up to three.
+    // Step 7. Razoring into quiescence at one ply, and static pruning up to
+    // three.
     if (normal) {
         if (depth <= plies(1)) {
             if (static_score + margin < beta) return q_search(beta, plies(1), flags_with_move(ProbeHash, hash_move));
@@ -153,8 +168,9 @@ static int scout_node(int beta, int depth, int flags) {
         }
     }
 
-    // Null move: not with a mate-range beta, not twice in a row, not when only
-    // pawns and kings are left.  The capture that refutes it names the threat.
+    // Step 8. Null move: not with a mate-range beta, not twice in a row, not
+    // when only pawns and kings are left.  The capture that refutes it names
+    // the threat that step 12 will not prune the answers to.
     Bitboard threat = 0;
     if ((static_score > beta + NullMargin || ((static_score >= beta || hash_value >= beta) && depth > plies(4))) &&
         normal && !(flags & NoNull) && has_pieces(r->material)) {
@@ -174,39 +190,28 @@ static int scout_node(int beta, int depth, int flags) {
     const Bitboard passed = r->passed;
     const int hash_move_extension = touches(hash_move, passed) ? 1 : 0;
 
-    // Singular extension of the hash move: the other moves searched without it.
-    int singular_extension = 0;
-    if (depth >= plies(8) && hash_move != 0 && hash_depth >= depth - HashDepthLag && is_legal(hash_move) &&
-        hash_value > -MateScore && normal) {
-        const int test_depth = singular_depth(depth);
-        const int bound = hash_value - SingularMargin, double_bound = hash_value - SingularDoubleMargin;
-        if (hash_move_extension) {
-            singular_extension = exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 0;
-        } else if (exclude_search(bound, test_depth, hash_move) >= bound) {
-            singular_extension = 0;
-        } else {
-            singular_extension = exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 1;
-        }
-    }
+    // Step 9. Singular extension, from eight plies on, of a hash move whose
+    // bound is deep enough (pv_search's step 6 from six plies on, its score
+    // made exact first).
+    int singular = 0;
+    if (depth >= plies(8) && hash_move != 0 && hash_depth >= depth - HashDepthLag && is_pseudo_legal(hash_move) &&
+        hash_value > -MateScore && normal)
+        singular = singular_extension(hash_move, hash_value, singular_depth(depth), hash_move_extension > 0);
 
-    // The hash move, when it is legal here.
+    // Step 10. The hash move, when it fits the position.
     int moves_searched = 0;
-    if (hash_move != 0) {
-        if (is_legal(hash_move)) {
-            const int child_depth = depth - OnePly + std::max(hash_move_extension, singular_extension);
-            do_move(hash_move);
-            moves_searched = 1;
-            const int v = child_search(beta, child_depth, ChildFlags);
-            if (v < -MateValue) moves_searched = 0;
-            undo_move(hash_move);
-            if (v >= beta) return fail_high(hash_move, beta, depth);
-        } else {
-            r->move = 0;
-        }
+    if (hash_move != 0 && hash_move_fits(hash_move)) {
+        const int child_depth = depth - OnePly + std::max(hash_move_extension, singular);
+        do_move(hash_move);
+        moves_searched = 1;
+        const int v = child_search(beta, child_depth, ChildFlags);
+        if (child_was_illegal(v)) moves_searched = 0;
+        undo_move(hash_move);
+        if (v >= beta) return fail_high(hash_move, beta, depth);
     }
 
-    // Futility: a node far below beta searches only captures and checks, the
-    // further below, the fewer captures.
+    // Step 11. Futility: a node far below beta, up to six plies, searches only
+    // captures and checks; the further below, the fewer captures.
     bool futile = false;
     Bitboard targets = 0;
     if (normal && depth <= plies(6) && static_score + margin < beta) {
@@ -221,7 +226,7 @@ static int scout_node(int beta, int depth, int flags) {
         }
     }
 
-    // The other moves, in the picker's order.
+    // Step 12. The other moves, in the picker's order.
     MovePicker picker = start_picker(futile ? PickFutility : PickMain, targets);
     for (int m; (m = next_move(picker));) {
         if (m == hash_move) continue;
@@ -252,11 +257,11 @@ static int scout_node(int beta, int depth, int flags) {
         }
         undo_move(m);
         if (v >= beta) return fail_high(m, beta, depth, quiets_before_last(picker));
-        if (v < -MateValue) moves_searched--;
+        if (child_was_illegal(v)) moves_searched--;
     }
 
-    // Store the upper bound.  A node without a legal move, not in check, is a
-    // stalemate, worth 0.
+    // Step 13. Store the upper bound.  A node without a legal move, not in
+    // check, is a stalemate, worth 0.
     if (moves_searched > 0 || futile) {
         store_upper(beta - 1, depth);
         return beta - 1;
@@ -273,13 +278,14 @@ int scout(int beta, int depth, int flags) {
     return TRACE_LEAVE("scout", scout_node(beta, depth, flags));
 }
 
+// The zero-window node in check: scout's steps 2 to 4, then every evasion
+// at full depth, the hash move first.
 static int scout_evasion_node(int beta, int depth, int flags) {
     int result;
     if (zero_window_entry(beta, flags, &result)) return result;
     PositionRecord* const r = current_record;
-    HashHit hit = {flags_move(flags), 0, -MateValue};
-    r->move = static_cast<uint16_t>(hit.move);
-    if ((flags & ProbeHash) && cut_probe(beta, depth, true, &result, &hit)) return result;
+    HashHit hit;
+    if (probe_decides(beta, depth, flags, (flags & ProbeHash) != 0, true, &hit, &result)) return result;
     if (flags & Evaluate) compute_attacks();
     if (side_attacks_king()) return IllegalValue;
 
@@ -313,4 +319,11 @@ static int exclude_search_node(int beta, int depth, int excluded) {
 int exclude_search(int beta, int depth, int excluded) {
     TRACE_ENTER("exclude_search", depth, beta - 1, beta, trace_move(excluded));
     return TRACE_LEAVE("exclude_search", exclude_search_node(beta, depth, excluded));
+}
+
+int singular_extension(int hash_move, int hash_value, int test_depth, bool extends) {
+    const int bound = hash_value - SingularMargin, double_bound = hash_value - SingularDoubleMargin;
+    if (extends) return exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 0;
+    if (exclude_search(bound, test_depth, hash_move) >= bound) return 0;
+    return exclude_search(double_bound, test_depth, hash_move) < double_bound ? 2 : 1;
 }

@@ -4,6 +4,8 @@
 // main thread alone reads input, keeps the clock, reports and decides when
 // the search ends; it starts the helpers once its root is set up, and stops
 // them and waits for them before it reports.
+#include "search/threads.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +14,9 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "platform/platform.h"
+#include "search/control.h"
+#include "search/history.h"
+#include "search/report.h"
 #include "search/search.h"
 
 namespace {
@@ -22,7 +27,7 @@ struct Helper {
     uint64_t first_generation = 0;       // the searches started before it
     std::atomic<uint64_t> published{0};  // its node counter, as last published
     PawnEntry* pawns = nullptr;          // its pawn hash
-    uint16_t (*history)[64] = nullptr;   // its History, reached while it is idle
+    HistoryTable* history = nullptr;     // its quiet-move history, reached while it is idle
     std::atomic<int> iterations{0};      // the iterations it completed in this search
 };
 
@@ -76,8 +81,8 @@ void helper_main(void* helper) {
     this_helper = h;
     pawn_table = h->pawns;
     pawn_entry = h->pawns;
-    h->history = History;
-    reset_history(History);
+    h->history = &QuietHistory;
+    reset_history(QuietHistory);
     use_hooks(HelperHooks);
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -93,7 +98,7 @@ void helper_main(void* helper) {
         }
         Board = root_board;
         PositionStack[0] = root_record;
-        std::memcpy(KeyHistory, root_keys, sizeof(uint64_t) * (root_history + 1));
+        std::memcpy(KeyHistory, root_keys, sizeof(uint64_t) * static_cast<size_t>(root_history + 1));
         history_count = root_history;
         current_record = PositionStack;
         node_count = 0;
@@ -180,7 +185,7 @@ bool helpers_must_stop() {
     return limit != 0 && total_nodes() >= limit;
 }
 
-void helpers_keep_node_limit() { node_limit.store(search_limits.nodes, std::memory_order_relaxed); }
+void helpers_keep_node_limit() { node_limit.store(control.limits->nodes, std::memory_order_relaxed); }
 
 void publish_nodes() {
     if (helper_count == 0) return;
@@ -192,10 +197,10 @@ void start_helpers() {
     root_board = Board;
     root_record = PositionStack[0];
     root_history = history_count;
-    std::memcpy(root_keys, KeyHistory, sizeof(uint64_t) * (history_count + 1));
+    std::memcpy(root_keys, KeyHistory, sizeof(uint64_t) * static_cast<size_t>(history_count + 1));
     stop_flag.store(0, std::memory_order_relaxed);
     for (std::atomic<int>& n : at_depth) n.store(0, std::memory_order_relaxed);
-    node_limit.store(search_pondering ? 0 : search_limits.nodes, std::memory_order_relaxed);
+    node_limit.store(control.pondering ? 0 : control.limits->nodes, std::memory_order_relaxed);
     for (int i = 0; i < helper_count; i++) helpers[i]->published.store(0, std::memory_order_relaxed);
     main_published.store(0, std::memory_order_relaxed);
     {
@@ -234,7 +239,7 @@ uint64_t total_nodes() {
 
 void clear_helper_tables(bool pawn_hashes) {
     for (int i = 0; i < helper_count; i++) {
-        reset_history(helpers[i]->history);
+        reset_history(*helpers[i]->history);
         if (pawn_hashes) rezero(helpers[i]->pawns, sizeof(PawnEntry) * PawnHashSize);
     }
 }

@@ -1,6 +1,9 @@
 // The node trace: one line per entry into and return from every searcher,
 // so that two searches can be compared node by node with diff or cmp.
-#include "search/search.h"
+#include "search/trace.h"
+
+#include "board/board.h"
+#include "search/types.h"
 
 #ifdef BRISEL_TRACE
 

@@ -1,13 +1,15 @@
 // The transposition tables: Hash, with separate lower and upper bounds and
 // their depths per entry in buckets of four, and PVHash, the exact scores of
 // the principal-variation search.
+#include "search/tt.h"
+
 #include <cstring>
 
 #include "board/board.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "search/types.h"
 
-HashSlot* hash_block;
 HashSlot* Hash;
 int32_t hash_size;
 int32_t hash_mask;
@@ -16,7 +18,8 @@ PvSlot PVHash[PVHashSize + 3];
 
 namespace {
 
-size_t hash_block_bytes;  // the size of hash_block as allocated
+HashSlot* hash_block;     // the table as allocated: Hash starts in it
+size_t hash_block_bytes;  // its size
 
 constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashSlot));
 constexpr uint64_t WorstPriority = ~uint64_t(0);
@@ -72,6 +75,11 @@ void clear_hash() {
         std::memset(static_cast<void*>(Hash), 0, size_t(hash_size) * sizeof(HashSlot));
     else
         rezero(hash_block, hash_block_bytes);
+}
+
+void prepare_search_tables() {
+    hash_date = 1;
+    advise_large_pages(PVHash, sizeof PVHash);
 }
 
 void free_hash() {

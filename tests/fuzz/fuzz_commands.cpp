@@ -4,7 +4,7 @@
 // or the end of input jumps back here.
 //
 // The engine's output is taken into memory and every line must have one of
-// the engine's forms (tests/output_forms.h); a line that has none aborts, so
+// the engine's forms (tests/support/output_forms.h); a line that has none aborts, so
 // that libFuzzer keeps the input.  With BRISEL_FUZZ_OUTPUT set in the
 // environment the output is also copied to standard error (useful when
 // replaying one input by hand).
@@ -21,7 +21,10 @@
 #include "output_forms.h"
 #include "platform/platform.h"
 #include "protocol/protocol.h"
+#include "search/control.h"
+#include "search/root.h"
 #include "search/search.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -32,7 +35,6 @@ namespace {
 void reset_engine() {
     searching = 0;
     benchmark_running = 0;
-    search_stop = 0;
     ponder_option = 0;
     threads_option = 1;
     set_search_threads(1);
@@ -42,19 +44,21 @@ void reset_engine() {
     hash_date = 1;
     std::memset(PositionStack, 0, sizeof PositionStack);
     new_game();
-    best_move = 0;
-    easy_move = 0;
-    best_stable = 0;
-    best_changed = 0;
-    score_dropped = 0;
+    root.best_move = 0;
+    root.easy_move = 0;
+    root.best_stable = 0;
+    root.best_changed = 0;
+    root.score_dropped = 0;
     drop_waiting_report();
     node_count = 0;
     poll_nodes = 0;
-    search_limits = SearchLimits{};
-    search_untimed = 1;
-    search_pondering = 0;
-    multipv = 1;
+    end_control();
+    control.stop = false;
+    control.untimed = true;
+    control.pondering = false;
+    multipv_option = 1;
     pending_info[0] = 0;
+    reset_tablebase_options();
     drop_deferred_options();
     debug_mode = false;
 }

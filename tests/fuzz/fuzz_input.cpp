@@ -13,6 +13,8 @@
 // time it is run.
 #include "fuzz_input.h"
 
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 int stdin_is_console;
 jmp_buf fuzz_exit_jump;
@@ -120,4 +123,10 @@ void join_thread(ThreadHandle handle) {
     std::thread* const thread = reinterpret_cast<std::thread*>(static_cast<uintptr_t>(handle));
     thread->join();
     delete thread;
+}
+
+// The real file system: a folder of tables named in the input is read.
+bool is_folder(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -33,6 +33,9 @@ test('Faults_Of_An_Engine_End_The_Match', () => {
     { mode: 'crash', status: 1, out: /A\(Fake\): exited \(code 3/ },
     { mode: 'good', extra: ['--openings', join(here, 'fixtures', 'fifty.epd')], status: 1,
       out: /goes on after move 2 \(e8d7\) that ends the game by fifty-move rule/ },
+    // Expected results: the stand-in draws everything within its 8 plies.
+    { mode: 'good', extra: ['--openings', join(here, 'fixtures', 'expect.epd'), '--each-opening', '--expect'], status: 1,
+      out: /game 3\/4: FAULT: expected 1-0, ended 1\/2-1\/2 by stopped after 8 plies[\s\S]*games: 2 passed, 2 failed/ },
   ];
   for (const r of rows) {
     const got = run(r.mode, r.extra);

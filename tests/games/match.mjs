@@ -5,7 +5,7 @@
 // runs out, and a hang, a crash, a malformed bestmove line or output on
 // standard error is a fault (other lines that UCI does not know are passed
 // over).  For this project's engine (its "id name" begins with Brisel)
-// besides: every line has one of the forms of tests/output_forms.h, the last
+// besides: every line has one of the forms of tests/support/output_forms.h, the last
 // line with a score before each best move begins with that move, and no
 // principal variation goes on past a move that ends the game by mate,
 // stalemate, the fifty-move rule or a threefold repetition.  Games end by the
@@ -23,6 +23,11 @@
 //                              Brisel engines, pv for others)
 //     [--chess960]             Chess960 (sets UCI_Chess960; starts from FENs)
 //     [--openings FILE] [--seed S] [--hash MB] [--max-plies P]
+//     [--each-opening]         every opening of the file in turn, two games
+//                              each (in place of --games random picks)
+//     [--expect]               an opening line "FEN ; RESULT ; note" gives the
+//                              result its games must end in (1-0, 0-1 or
+//                              1/2-1/2): another result is a fault
 //     [--ponder-every K]       every K-th game White's engine ponders; 0 = never
 //     [--concurrency N] [--pin CPU,CPU,...]  N games at once, the engines of
 //                              the i-th game slot pinned to the i-th CPU
@@ -56,7 +61,7 @@ const CheckNames = ['forms', 'lastline', 'pvend', 'pv'];
 function parseArgs(argv) {
   const o = { engines: [], opponents: [], games: 6, base: 2000, inc: 50, tc: {}, options: {}, checks: {},
               chess960: false, openings: null, seed: 1, hash: 16, ponderEvery: 3, maxPlies: 600,
-              concurrency: 1, pin: [], keepGoing: false, verbose: false,
+              concurrency: 1, pin: [], keepGoing: false, verbose: false, eachOpening: false, expect: false,
               sprt: false, elo0: null, elo1: null, alpha: 0.05, beta: 0.05 };
   const number = (a, v) => {
     if (!/^\d+$/.test(v ?? '')) throw new Error(`${a} needs a whole number, not "${v}"`);
@@ -103,6 +108,8 @@ function parseArgs(argv) {
     else if (a === '--concurrency') o.concurrency = Math.max(1, number(a, v()));
     else if (a === '--pin') o.pin = (v() ?? '').split(',').map((c) => number(a, c));
     else if (a === '--keep-going') o.keepGoing = true;
+    else if (a === '--each-opening') o.eachOpening = true;
+    else if (a === '--expect') o.expect = true;
     else if (a === '--sprt') o.sprt = true;
     else if (a === '--elo0') o.elo0 = decimal(a, v());
     else if (a === '--elo1') o.elo1 = decimal(a, v());
@@ -138,9 +145,9 @@ function parseArgs(argv) {
 
 // --- this project's engine's output forms -------------------------------------
 
-// The forms of tests/output_forms.h, as the engine's lines must show them.
+// The forms of tests/support/output_forms.h, as the engine's lines must show them.
 function sessionForms() {
-  return formsFromHeader(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'output_forms.h'), 'latin1'));
+  return formsFromHeader(readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'support', 'output_forms.h'), 'latin1'));
 }
 
 let Forms = null;
@@ -163,6 +170,8 @@ class Fault extends Error {
     this.engine = engine;  // the engine at fault
   }
 }
+
+const InformingLines = /^info string Syzygy tablebases: (\d+ tables of up to \d+ pieces, \d+ with DTZ|not in this build .*)$/;
 
 const UciWords = new Set(['id', 'option', 'uciok', 'readyok', 'info', 'bestmove', 'copyprotection', 'registration']);
 
@@ -246,7 +255,11 @@ class Engine {
     const word = line.trim().split(/\s+/)[0];
     if (this.checks.has('forms')) {
       if (!Forms.some((re) => re.test(line))) throw this.fault(`malformed line "${line}"`);
-      if (word === 'info' && /^info string /.test(line)) throw this.fault(`refused our input: "${line}"`);
+      // An info string refuses what it was sent; only the report of the
+      // tables found (or of a build without them) informs.
+      if (word === 'info' && /^info string /.test(line) && !InformingLines.test(line)) {
+        throw this.fault(`refused our input: "${line}"`);
+      }
     }
     // Other engines' lines that UCI does not know are passed over, as UCI asks.
     if (!UciWords.has(word)) return { kind: 'other', line };
@@ -447,15 +460,28 @@ async function main() {
   const o = parseArgs(process.argv.slice(2));
   Forms = sessionForms();
   const log = (s) => process.stdout.write(s + '\n');
-  const openings = readFileSync(o.openings, 'latin1').split('\n').map((l) => l.trim()).filter(Boolean)
-    .map((l) => (l.split(/\s+/).length >= 6 ? l : l + ' 0 1'));
+  // An opening line: a FEN (its counters may be left out), and with
+  // --expect after a ";" the result its games must have; "#" begins a comment line.
+  const expected = new Map();
+  const openings = readFileSync(o.openings, 'latin1').split('\n').map((l) => l.trim())
+    .filter((l) => l && !l.startsWith('#'))
+    .map((l) => {
+      const [text, result] = l.split(';').map((f) => f.trim());
+      const fen = text.split(/\s+/).length >= 6 ? text : text + ' 0 1';
+      if (o.expect) {
+        if (!['1-0', '0-1', '1/2-1/2'].includes(result)) throw new Error(`--expect: no result after the FEN in "${l}"`);
+        expected.set(fen, result);
+      }
+      return fen;
+    });
   for (const fen of openings) new Game(fen, o.chess960);  // a bad line fails here, before any game
+  if (o.eachOpening) o.games = 2 * openings.length;
 
   // The pairings: the two engines of a match, or A against each opponent.
   const pairs = o.opponents.length ? o.labels.slice(1).map((l) => ['A', l]) : [['A', 'B']];
   const next = rng(o.seed);
   const pairOpenings = [];
-  for (let g = 0; g < o.games; g += 2) pairOpenings.push(openings[next() % openings.length]);
+  for (let g = 0; g < o.games; g += 2) pairOpenings.push(o.eachOpening ? openings[g >> 1] : openings[next() % openings.length]);
   // Games in the order: each pairing's first opening, then the second, ...
   // colours alternating over the two games of each opening.
   const queue = [];
@@ -520,7 +546,14 @@ async function main() {
         const r = await playGame(o, white, black, job.opening, job.ponder, log);
         await settle([white, black]);
         played++;
-        clean++;
+        const want = expected.get(job.opening);
+        if (want && r.result !== want) {
+          faults++;
+          log(`game ${job.n}/${total}: FAULT: expected ${want}, ended ${r.result} by ${r.reason} after ${r.plies} plies` +
+              ` from ${job.opening}: ${r.moves.join(' ')}`);
+        } else {
+          clean++;
+        }
         const pts = r.result === '1-0' ? 1 : r.result === '0-1' ? 0 : 0.5;
         const forA = job.white === job.a ? pts : 1 - pts;
         const t = tally[`${job.a}-${job.b}`];

@@ -175,13 +175,13 @@ export class SearchWatch {
 
 // --- the engine's own output forms -------------------------------------------
 
-// The forms of the engine's output table (tests/output_forms.h: a literal,
+// The forms of the engine's output table (tests/support/output_forms.h: a literal,
 // #u, #i, #k, #m, #m+, #t, ?word per token) that a UCI session may show (the
 // replies and the search output, not perft's or bench's), as regular
 // expressions.  The banner is the name of the "id name" form.
 export function formsFromHeader(header) {
   const body = /Forms\[\]\s*=\s*\{([\s\S]*?)\};/.exec(header);
-  if (!body) throw new Error('no Forms table in tests/output_forms.h');
+  if (!body) throw new Error('no Forms table in tests/support/output_forms.h');
   const forms = [...body[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
   const name = forms.map((f) => /^id name (.+)$/.exec(f)).find(Boolean);
   const first = new Set(['id', 'option', 'uciok', 'readyok', 'info', 'bestmove']);
@@ -199,7 +199,7 @@ export function formsFromHeader(header) {
       const sep = re === '' ? '' : ' ';
       if (w[0] === '?') re += `(?:${sep}${escape(w.slice(1))})?`;
       else if (token[w]) re += sep + token[w];
-      else if (w[0] === '#') throw new Error(`unknown placeholder ${w} in tests/output_forms.h`);
+      else if (w[0] === '#') throw new Error(`unknown placeholder ${w} in tests/support/output_forms.h`);
       else re += sep + escape(w);
     }
     return new RegExp(`^${re}$`);

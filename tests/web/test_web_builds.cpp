@@ -30,14 +30,34 @@ const WebBuild Builds[] = {
     {"Threads", WebConfigured ? BRISEL_WEB_BUILD "/brisel-threads-node" : "", true},
 };
 
-// The build without threads offers one.
-const std::string ThreadsOption = "option name Threads type spin default 1 min 1 max ";
+// What the web builds say of themselves otherwise than the Linux build: they
+// read no files, so they have no tablebases, offer none of their options and
+// say so in the reply to uci; the build without threads offers one thread.
+std::string without_tablebase_options(const std::string& linux_output) {
+    std::string out;
+    bool dropped = false;  // a Syzygy option line of this reply to uci
+    for (size_t at = 0; at < linux_output.size();) {
+        size_t end = linux_output.find('\n', at);
+        end = end == std::string::npos ? linux_output.size() : end + 1;
+        const std::string line = linux_output.substr(at, end - at);
+        at = end;
+        if (starts_with(line, "option name Syzygy")) {
+            dropped = true;
+            continue;
+        }
+        if (line == "uciok\n" && dropped) out += std::string(NoTablebasesNote) + "\n";
+        if (line == "uciok\n") dropped = false;
+        out += line;
+    }
+    return out;
+}
 
 std::string with_one_thread_offered(const std::string& linux_output) {
-    std::string out = linux_output;
-    const std::string native = ThreadsOption + "256\n";
+    const std::string threads = "option name Threads type spin default 1 min 1 max ";
+    std::string out = without_tablebase_options(linux_output);
+    const std::string native = threads + "256\n";
     for (size_t at = out.find(native); at != std::string::npos; at = out.find(native, at))
-        out.replace(at, native.size(), ThreadsOption + "1\n");
+        out.replace(at, native.size(), threads + "1\n");
     return out;
 }
 
@@ -63,7 +83,8 @@ const char* const Position = "position fen r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP
 }  // namespace
 
 TEST_P(WebBuilds, Transcripts_Equal_The_Linux_Builds) {
-    expect_transcripts_equal_the_linux_builds(launcher, GetParam().threads ? nullptr : with_one_thread_offered);
+    expect_transcripts_equal_the_linux_builds(launcher,
+                                              GetParam().threads ? without_tablebase_options : with_one_thread_offered);
 }
 
 TEST_P(WebBuilds, Infinite_Search_Runs_Until_Stop_Arrives_And_Answers_Isready_Meanwhile) {

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "launched_builds.h"
+#include "search/tablebase.h"
 #include "uci_session.h"
 
 using namespace launched_builds;
@@ -83,6 +85,36 @@ TEST_P(WindowsBuilds, Searches_Started_From_Idle_Answer_Without_Further_Input) {
 
 TEST_P(WindowsBuilds, Helper_Threads_Search_Stop_And_Leave_The_Single_Thread_Search_As_It_Was) {
     expect_helper_threads_to_search_and_stop(launcher);
+}
+
+// The Syzygy tables through each build: every tenth position of the
+// independent prober's verdicts (tests/data/syzygy_probes.txt) searched, its
+// root ranked by the tables, whose verdict is the score; a search that finds
+// a table win by its probes, with MultiPV; the same output as the Linux
+// build's, node and hit counts included.
+TEST_P(WindowsBuilds, Tablebase_Searches_Equal_The_Linux_Builds) {
+    const std::string tables = BRISEL_SYZYGY_TABLES;
+    if (!tablebases_in_build() || tables.empty() || !std::ifstream(tables + "/KQvK.rtbw").good()) {
+        if (running_under_ci()) FAIL() << "the probing library or the tables (" << tables << ") are missing";
+        GTEST_SKIP() << "the probing library or the tables (" << tables << ") are missing";
+    }
+    std::vector<Step> steps = {{"setoption name SyzygyPath value " + tables + "\nisready\n", "readyok"}};
+    std::ifstream in(std::string(BRISEL_TEST_DATA) + "/syzygy_probes.txt");
+    int row = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || row++ % 10) continue;
+        steps.push_back({"position fen " + line.substr(0, line.find('|')) + "\ngo depth 3\n", "bestmove"});
+    }
+    ASSERT_GT(steps.size(), 25u);
+    steps.push_back(
+        {"setoption name MultiPV value 3\nposition fen 4k3/8/8/8/8/8/r3P3/Q3K3 w - - 0 1\ngo depth 8\n", "bestmove"});
+    steps.push_back({"quit\n", ""});
+    const Session linux_session = run_steps(engine_binary(), steps);
+    const Session windows_session = run_steps(launcher, steps);
+    ASSERT_EQ(linux_session.status, 0) << linux_session.output;
+    EXPECT_NE(linux_session.output.find(" tbhits "), std::string::npos);
+    EXPECT_EQ(windows_session.status, 0);
+    EXPECT_EQ(windows_session.output, linux_session.output);
 }
 
 // Where Wine cannot run brisel.exe, the launcher says why and fails (Debian's

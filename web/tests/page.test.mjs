@@ -249,7 +249,8 @@ for (const served of ['isolated', 'plain']) {
     const log = await page.evaluate(() => window.brisel.log);
     assert.equal(log.length, logLength, 'the engine is quiet');
     assert.match(log[log.length - 1], /^bestmove /);
-    assert.deepEqual(log.filter((l) => l.startsWith('info string')), [], 'no option refused');
+    // Refusals: a value out of range, threads the memory does not allow.
+    assert.deepEqual(log.filter((l) => /^info string (option |not enough memory)/.test(l)), [], 'no option refused');
 
     // A move on the board starts the analysis of the new position.
     await page.click('#analyse-start');

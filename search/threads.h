@@ -1,0 +1,37 @@
+// The helper threads of a multi-threaded search, as the search itself uses
+// them (the protocol sets their number through search/search.h).
+#pragma once
+
+#include <cstdint>
+
+// The helpers search the root the main thread has just set up, and stop
+// when told; stop_helpers returns once every one has stopped.
+void start_helpers();
+void stop_helpers();
+void helper_search(int index);  // a helper's root search (search/deepen.cpp)
+bool is_helper_thread();
+// A helper stops when told, or when all threads together have reached the
+// node limit (not while pondering: from ponderhit on).
+bool helpers_must_stop();
+void helpers_keep_node_limit();  // at ponderhit
+// The threads at each depth: a thread enters a depth as it starts an
+// iteration and leaves it when done.  A helper about to start an iteration
+// moves on past the depths another thread is searching, by at most
+// HelperDepthSkip plies, so that the threads spread over the depths.
+constexpr int HelperDepthSkip = 8;
+void enter_depth(int depth);
+void leave_depth(int depth);
+int free_depth(int depth, int depth_limit);
+// Each thread makes its node counter known at its polls; total_nodes adds
+// this thread's own count to every other's as last made known.
+void publish_nodes();
+uint64_t total_nodes();
+// The helpers' history (and pawn hashes) as a new game (Clear Hash) has them.
+void clear_helper_tables(bool pawn_hashes);
+// A search starts: no thread has made a move or completed an iteration yet
+// (the shortcuts that answer without the helpers report no count of the
+// previous search's).
+void clear_thread_counts();
+// The report takes the main thread's count (search/report.cpp), for
+// thread_figures.
+void keep_reported_nodes();
