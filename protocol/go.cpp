@@ -193,6 +193,7 @@ void read_go(const char* args, SearchLimits& limits, bool& ponder) {
     }
     limits.infinite = given.infinite;
     limits.multipv = multipv_option;
+    limit_strength(limits, playing_strength());
     ponder = given.ponder;
 }
 

@@ -13,6 +13,9 @@ int ponder_option;
 int multipv_option = 1;
 int move_overhead;
 int threads_option = 1;
+int skill_level_option = FullSkillLevel;
+int limit_strength_option;
+int uci_elo_option = MinLimitedElo;
 char syzygy_path[InputLineSize] = "<empty>";
 
 namespace {
@@ -42,10 +45,13 @@ const Option Options[] = {
     {"Hash", Spin, MinHashMB, MaxHashMB, DefaultHashMB, false, false},
     {"Ponder", Check, 0, 1, 0, false, false},
     {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false, false},
+    {"Skill Level", Spin, MinSkillLevel, FullSkillLevel, FullSkillLevel, true, false},
     {"Threads", Spin, 1, MaxThreadsOption, 1, true, false},
     {"Clear Hash", Button, 0, 0, 0, false, false},
     {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false, false},
     {"UCI_Chess960", Check, 0, 1, 0, false, false},
+    {"UCI_LimitStrength", Check, 0, 1, 0, false, false},
+    {"UCI_Elo", Spin, MinLimitedElo, MaxLimitedElo, MinLimitedElo, true, false},
     {"SyzygyPath", String, 0, 0, 0, false, true},
     {"SyzygyProbeDepth", Spin, 1, MaxProbeDepth, DefaultProbeDepth, false, true},
     {"Syzygy50MoveRule", Check, 0, 1, 1, false, true},
@@ -114,6 +120,10 @@ void set_spin(const Option& o, int value) {
         }
         deferred.threads = true;
         defer(o.name);
+    } else if (!std::strcmp(o.name, "Skill Level")) {
+        skill_level_option = value;  // during a search: from the next go on
+    } else if (!std::strcmp(o.name, "UCI_Elo")) {
+        uci_elo_option = value;
     } else if (!std::strcmp(o.name, "SyzygyProbeDepth")) {
         tablebase_settings.probe_depth = value;  // read as the next search begins
         if (engine_busy()) defer(o.name);
@@ -133,6 +143,8 @@ void set_check(const Option& o, bool value) {
         }
         deferred.chess960 = value ? 1 : 0;  // the running search keeps its notation
         defer(o.name);
+    } else if (!std::strcmp(o.name, "UCI_LimitStrength")) {
+        limit_strength_option = value ? 1 : 0;
     } else if (!std::strcmp(o.name, "Syzygy50MoveRule")) {
         tablebase_settings.rule50 = value;  // read as the next search begins
         if (engine_busy()) defer(o.name);
@@ -177,6 +189,10 @@ void apply_threads_option() {
         std::fflush(stdout);
         threads_option = search_threads();
     }
+}
+
+StrengthLimit playing_strength() {
+    return limit_strength_option ? elo_strength(uci_elo_option) : skill_level_strength(skill_level_option);
 }
 
 void reset_tablebase_options() {

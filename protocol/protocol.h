@@ -20,6 +20,11 @@ extern int ponder_option;
 extern int multipv_option;  // lines shown (the limits' multipv of the next go)
 extern int move_overhead;   // ms taken off the clock of every move
 extern int threads_option;  // search threads asked for
+// The level asked for: UCI_Elo when UCI_LimitStrength is on, else Skill Level.
+extern int skill_level_option;
+extern int limit_strength_option;
+extern int uci_elo_option;
+StrengthLimit playing_strength();
 // The search threads asked for, made where they differ from those running.
 void apply_threads_option();
 // SyzygyPath as last set ("<empty>" for none); set during a search or the

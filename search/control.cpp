@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "search/report.h"
 #include "search/root.h"
+#include "search/skill.h"
 #include "search/threads.h"
 
 namespace {
@@ -56,7 +57,7 @@ void start_control(const SearchLimits& limits, bool ponder) {
     control.stop = false;
     control.pondering = ponder;
     control.untimed = ponder || untimed_by_limits(limits);
-    control.poll_interval = limits.nodes ? NodeLimitPollInterval : PollInterval;
+    control.poll_interval = limits.nodes || limits.strength.nodes ? NodeLimitPollInterval : PollInterval;
     control.multipv_request = 0;
 }
 
@@ -87,6 +88,9 @@ void poll_search(int in_search) {
     // from ponderhit on.
     const SearchLimits& limits = *control.limits;
     if (limits.nodes != 0 && total_nodes() >= limits.nodes && !control.pondering) abandon_search();
+    // A weakened level's budget applies while pondering too: the search then
+    // waits for ponderhit with its move.
+    if (strength_nodes_spent()) abandon_search();
 
     // The time: the hard budget always, the others between iterations (a
     // fixed move time is used in full).
@@ -118,7 +122,9 @@ void forget_previous_search() {
 }
 
 bool previous_search_may_answer() {
-    return root.last_depth < NoLastDepth && !control.limits->fixed_time && control.limits->searchmove_count == 0;
+    // A weakened level always searches for its own choice.
+    return root.last_depth < NoLastDepth && !control.limits->fixed_time && control.limits->searchmove_count == 0 &&
+           control.limits->strength.elo == 0;
 }
 
 // The previous search reached root.last_depth in root.iteration_time.  Its exact score

@@ -53,9 +53,10 @@ int search_elapsed_ms();
 // true when the move should be played at once.
 bool ponderhit_ends_search();
 // The answer the previous search may already have given (the root looks it
-// up in PVHash): never for a search with a fixed move time or with
-// searchmoves (the entry's move may be one that is left out), and only in
-// the time test of previous_search_answers.
+// up in PVHash): never for a search with a fixed move time, with
+// searchmoves (the entry's move may be one that is left out) or at a
+// weakened level (it chooses its own move), and only in the time test of
+// previous_search_answers.
 // forget_previous_search: there is no previous search to build on.
 constexpr int NoLastDepth = plies(DefaultDepth + 1);  // root.last_depth with no previous search
 constexpr int PreviousAnswerDepthLag = 4 * OnePly;

@@ -14,6 +14,7 @@
 #include "search/report.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/skill.h"
 #include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -49,7 +50,8 @@ void fill_multipv_list(const uint32_t* list) {
 // from the iteration that starts next: the list of the new mode takes the
 // order of the old one, best first.
 void take_multipv_request() {
-    const int lines = control.multipv_request;
+    // A weakened level keeps at least the lines of its candidates.
+    const int lines = control.multipv_request ? lines_of_level(control.limits->strength, control.multipv_request) : 0;
     control.multipv_request = 0;
     if (lines == 0 || lines == root.lines) return;
     uint32_t* const list = PositionStack[0].moves;
@@ -97,6 +99,7 @@ static void deepen(const SearchLimits& limits, int helper) {
         if (multipv) {
             v = search_multipv(depth, root.lines);
             show_multipv_block();
+            keep_candidates(reported_depth(depth));
         } else if (reported_depth(depth) < AspirationMinPlies) {
             v = search_root(-MateValue, MateValue, depth);
             root_record->score = static_cast<int16_t>(v);
@@ -188,6 +191,7 @@ static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     poll_nodes = 0;
     node_count = 0;
     clear_thread_counts();
+    forget_candidates();
 
     if (current_record != PositionStack) PositionStack[0] = *current_record;
     current_record = PositionStack;
@@ -220,6 +224,7 @@ static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
         Board = root.board_backup;
         PositionStack[0] = root.backup;
         history_count = root.history_count;
+        choose_played_move();  // a weakened level's choice among its lines
         // A limit reached while the report waits for the interface (an
         // analysis with a node limit) ends the search, not the wait.
         waiting = stopped_by_limit() && search_waits_for_interface();
@@ -261,6 +266,7 @@ static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     deepen(limits, 0);
     stop_helpers();
 
+    choose_played_move();  // a weakened level's choice among its lines
     waiting = search_waits_for_interface();
     if (!waiting) report_best_move();
 }

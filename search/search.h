@@ -11,6 +11,32 @@
 #include "board/board.h"
 #include "movegen/movegen.h"
 
+// A playing level below full strength (Skill Level, UCI_Elo; the search's
+// side is search/skill.cpp): a search that ends at a budget of moves, keeps
+// several root lines with exact scores, and plays one of them by a draw
+// seeded with the position's key, within a margin of the best that shrinks as
+// the level rises.  elo 0 is the engine's full strength: the search and its
+// move are the engine's own, and the other fields are unused.
+struct StrengthLimit {
+    int elo;         // the level on the scale of tests/games/STRENGTH.md
+    uint64_t nodes;  // the search ends once all threads together have made this many moves (and one iteration
+                     // is complete), pondering or not
+    int lines;       // root lines searched with exact scores: the candidates
+    int margin;      // a candidate this far (centipawns) or more below the best line is never played
+};
+
+// Skill Level: 0 to 19 are weakened levels, 20 is full strength.
+constexpr int MinSkillLevel = 0;
+constexpr int FullSkillLevel = 20;
+// UCI_Elo: the weakened levels from the weakest to the strongest.
+constexpr int MinLimitedElo = 1350;
+constexpr int MaxLimitedElo = 2000;
+
+// The level of a Skill Level (0 to 20) and of a UCI_Elo (MinLimitedElo to
+// MaxLimitedElo); values out of range are brought into it.
+StrengthLimit skill_level_strength(int level);
+StrengthLimit elo_strength(int elo);
+
 // What the go command asks of one search.  Every limit given applies: the
 // search ends at the first one reached.
 struct SearchLimits {
@@ -24,6 +50,7 @@ struct SearchLimits {
     int mate;                             // the search ends on a mate in this many moves or fewer; 0 = none
     bool infinite;                        // analysis: the report waits for stop, and no time test applies
     int multipv;                          // principal variations to report
+    StrengthLimit strength;               // the playing level; elo 0: full strength
     int searchmove_count;                 // 0: every root move
     uint16_t searchmoves[LegalListSize];  // else the root moves to search
 };
@@ -71,6 +98,10 @@ struct SearchHooks {
 // meanwhile through the hooks' poll; start_search returns when it has
 // ended, with its report given unless it waits for the interface.
 void start_search(const SearchLimits& limits, bool ponder, const SearchHooks& hooks);
+// The limits of a search at a playing level: the level, the lines it must
+// search to have its candidates (at least the MultiPV shown), and under a
+// clock its share of the time budgets.
+void limit_strength(SearchLimits& limits, const StrengthLimit& strength);
 // The running search ends at its next poll, with its report.
 void request_stop();
 // The running search has been asked to end.

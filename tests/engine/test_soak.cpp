@@ -341,6 +341,13 @@ TEST(Soak, Scripted_Session_Ends_Cleanly_With_Legal_Best_Moves) {
             s.send_followed("ucinewgame");
         } else if (extra == 8 && round > Rounds / 3 && round < 2 * Rounds / 3) {
             s.send_followed("setoption name Threads value " + std::to_string(random_in(2, 4)));
+        } else if (extra == 9) {
+            // A weakened level (or full strength) for the searches that follow.
+            s.send_followed("setoption name Skill Level value " + std::to_string(random_in(0, 20)));
+        } else if (extra == 10) {
+            s.send_followed("setoption name UCI_Elo value " + std::to_string(random_in(1300, 3000)));
+            s.send_followed(std::string("setoption name UCI_LimitStrength value ") +
+                            (random_in(0, 1) ? "true" : "false"));
         }
 
         const std::string line = random_position_line(openings[next_random() % openings.size()]);

@@ -23,6 +23,8 @@ test('Faults_Of_An_Engine_End_The_Match', () => {
   const rows = [
     { mode: 'good', status: 0, out: /A vs B: 2 games, \+0 =2 -0.*\ngames: 2 passed, 0 failed/ },
     { mode: 'good', extra: ['--concurrency', '2'], status: 0, out: /games: 2 passed, 0 failed/ },
+    { mode: 'good', extra: ['--expect-below', '51'], status: 0, out: /A scored 50\.0%, below the 51% expected/ },
+    { mode: 'good', extra: ['--expect-below', '50'], status: 1, out: /A scored 50\.0%, not below the 50% expected/ },
     { mode: 'noscore', status: 1, out: /A\(Fake\): bestmove \S+ after a search that printed no line with a score/ },
     { mode: 'otherpv', status: 1, out: /A\(Fake\): bestmove \S+ does not begin the last line with a score/ },
     { mode: 'noscore', extra: ['--checks', 'A:pv', '--checks', 'B:pv'], status: 0, out: /games: 2 passed/ },

@@ -31,6 +31,8 @@
 //     [--ponder-every K]       every K-th game White's engine ponders; 0 = never
 //     [--concurrency N] [--pin CPU,CPU,...]  N games at once, the engines of
 //                              the i-th game slot pinned to the i-th CPU
+//     [--expect-below PCT]     the run fails unless engine A scores below PCT
+//                              percent of the points of all its games
 //     [--keep-going]           after a fault, score the game as lost by the
 //                              engine at fault, restart the slot's engines and
 //                              go on (the run still exits 1)
@@ -61,7 +63,7 @@ const CheckNames = ['forms', 'lastline', 'pvend', 'pv'];
 function parseArgs(argv) {
   const o = { engines: [], opponents: [], games: 6, base: 2000, inc: 50, tc: {}, options: {}, checks: {},
               chess960: false, openings: null, seed: 1, hash: 16, ponderEvery: 3, maxPlies: 600,
-              concurrency: 1, pin: [], keepGoing: false, verbose: false, eachOpening: false, expect: false,
+              concurrency: 1, pin: [], keepGoing: false, expectBelow: null, verbose: false, eachOpening: false, expect: false,
               sprt: false, elo0: null, elo1: null, alpha: 0.05, beta: 0.05 };
   const number = (a, v) => {
     if (!/^\d+$/.test(v ?? '')) throw new Error(`${a} needs a whole number, not "${v}"`);
@@ -108,6 +110,7 @@ function parseArgs(argv) {
     else if (a === '--concurrency') o.concurrency = Math.max(1, number(a, v()));
     else if (a === '--pin') o.pin = (v() ?? '').split(',').map((c) => number(a, c));
     else if (a === '--keep-going') o.keepGoing = true;
+    else if (a === '--expect-below') o.expectBelow = number(a, v());
     else if (a === '--each-opening') o.eachOpening = true;
     else if (a === '--expect') o.expect = true;
     else if (a === '--sprt') o.sprt = true;
@@ -611,7 +614,16 @@ async function main() {
                      : `SPRT (${test}): undecided after ${played} games, ${sprtState()}`);
   }
   log(`games: ${clean} passed, ${faults} failed`);
-  process.exit(faults === 0 && (clean === total || sprt?.verdict) ? 0 : 1);
+  let scoreBelow = true;
+  if (o.expectBelow !== null) {
+    const sum = { w: 0, d: 0, l: 0 };
+    for (const t of Object.values(tally)) { sum.w += t.w; sum.d += t.d; sum.l += t.l; }
+    const n = sum.w + sum.d + sum.l;
+    const share = n ? (100 * (sum.w + sum.d / 2)) / n : 0;
+    scoreBelow = n > 0 && share < o.expectBelow;
+    log(`A scored ${share.toFixed(1)}%, ${scoreBelow ? '' : 'not '}below the ${o.expectBelow}% expected`);
+  }
+  process.exit(faults === 0 && (clean === total || sprt?.verdict) && scoreBelow ? 0 : 1);
 }
 
 main().catch((err) => {

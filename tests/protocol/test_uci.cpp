@@ -33,10 +33,13 @@ const std::string UciReply =
         "option name Hash type spin min 4 max 1024 default 64\n"
         "option name Ponder type check default false\n"
         "option name MultiPV type spin min 1 max 64 default 1\n"
+        "option name Skill Level type spin default 20 min 0 max 20\n"
         "option name Threads type spin default 1 min 1 max 256\n"
         "option name Clear Hash type button\n"
         "option name Move Overhead type spin min 0 max 5000 default 0\n"
-        "option name UCI_Chess960 type check default false\n") +
+        "option name UCI_Chess960 type check default false\n"
+        "option name UCI_LimitStrength type check default false\n"
+        "option name UCI_Elo type spin default 1350 min 1350 max 2000\n") +
     (tablebases_in_build() ? std::string("option name SyzygyPath type string default <empty>\n"
                                          "option name SyzygyProbeDepth type spin min 1 max 100 default 1\n"
                                          "option name Syzygy50MoveRule type check default true\n"

@@ -30,6 +30,8 @@ const state = {
   pendingOptions: [],   // setoption lines for the next search
 };
 
+// The engine's output and (below) what the page sent it, for a look from
+// the console and for the tests.
 const log = [];
 window.brisel = { log, state };
 
@@ -192,6 +194,8 @@ const engine = new Engine({
     $('engine-info').textContent = 'no engine';
   },
 });
+
+window.brisel.sent = engine.sent;
 
 function positionLine() {
   const moves = state.game.history({ verbose: true }).map(uci.moveToUci);
@@ -444,6 +448,8 @@ function renderStrength() {
   range.id = 'strength-value';
   range.min = control.min;
   range.max = control.max;
+  // An Elo in the middle of the range to begin with: most people meet the
+  // engine's full strength as a wall.
   range.value = control.kind === 'elo' ? Math.round((control.min + control.max) / 2) : control.default;
   const shown = document.createElement('output');
   shown.textContent = range.value;
@@ -454,6 +460,8 @@ function renderStrength() {
   check.type = 'checkbox';
   check.id = 'full-strength';
   check.checked = control.kind === 'skill' && control.default === control.max;
+  range.disabled = check.checked;
+  check.addEventListener('change', () => (range.disabled = check.checked));
   full.append(check, ' full strength');
   box.append(label, full);
 }

@@ -2,6 +2,8 @@
 // searches that each get their one bestmove in the order they were started.
 import { parseBestMove, parseInfo, parseOption } from './uci.js';
 
+const SentLinesKept = 50000;
+
 export class Engine {
   // onLine(line) sees every line of output; onFailure(reason) a worker or an
   // engine that could not start or broke down.
@@ -11,6 +13,7 @@ export class Engine {
     this.options = new Map();
     this.name = '';
     this.threads = false;  // the build with threads runs
+    this.sent = [];        // the lines sent, for a look from the console and the tests
     this.searches = [];    // started, bestmove not yet come: the first is the one running
     this.readyWaiters = [];
     this.uciWaiter = null;
@@ -50,6 +53,8 @@ export class Engine {
   }
 
   send(line) {
+    this.sent.push(line);
+    if (this.sent.length > SentLinesKept) this.sent.splice(0, this.sent.length - SentLinesKept);
     this.worker.postMessage(line);
   }
 

@@ -106,8 +106,11 @@ test('the page starts the engine: threads where it is cross-origin isolated, one
   assert.equal(await text(isolated, '#threads-note'), '');
   const cores = await isolated.evaluate(() => navigator.hardwareConcurrency);
   assert.equal(await isolated.locator('#threads option').count(), Math.min(cores, 256));
-  // No UCI_Elo or Skill Level: the strength is the time per move.
-  assert.match(await text(isolated, '#strength'), /time per move/);
+  // The engine offers UCI_Elo: the strength is an Elo in its range.
+  assert.match(await text(isolated, '#strength'), /^Strength \(Elo\)/);
+  const elo = isolated.locator('#strength-value');
+  assert.deepEqual([await elo.getAttribute('min'), await elo.getAttribute('max')], ['1350', '2000']);
+  assert.equal(await isolated.locator('#full-strength').isChecked(), false);
   assert.equal(await text(isolated, '#status'), 'Your move');
   assert.deepEqual(isolated.errors, []);
   await isolated.close();
@@ -120,9 +123,32 @@ test('the page starts the engine: threads where it is cross-origin isolated, one
   await plain.close();
 });
 
+// The Elo the page asks for before each of the engine's moves of a game.
+function strengthBeforeEachGo(sent) {
+  const asked = [];
+  let limit = null;
+  let elo = null;
+  for (const line of sent) {
+    const m = /^setoption name (UCI_LimitStrength|UCI_Elo) value (\S+)$/.exec(line);
+    if (m && m[1] === 'UCI_LimitStrength') limit = m[2];
+    if (m && m[1] === 'UCI_Elo') elo = m[2];
+    if (line.startsWith('go movetime')) asked.push(limit === 'true' ? Number(elo) : 'full');
+  }
+  return asked;
+}
+
+async function setElo(page, elo) {
+  await page.evaluate((value) => {
+    const range = document.getElementById('strength-value');
+    range.value = String(value);
+    range.dispatchEvent(new Event('input'));
+  }, elo);
+}
+
 test('a whole game against the engine by clicks and drags, every engine move legal', async () => {
   const page = await openPage();
   await page.selectOption('#movetime', '100');
+  await setElo(page, 1400);
   const next = random(25);
   const position = new Chess();  // the game as this test sees it
   let drags = 0;
@@ -170,6 +196,10 @@ test('a whole game against the engine by clicks and drags, every engine move leg
   assert.equal(await page.getAttribute('#status', 'data-over'), 'true', 'the page says the game is over');
   assert.ok(drags > 0, 'some moves were dragged');
   assert.ok(engineMoves > 5, 'the engine played a game');
+  // The engine played the whole game at the Elo set.
+  const asked = strengthBeforeEachGo(await page.evaluate(() => window.brisel.sent));
+  assert.ok(asked.length >= engineMoves);
+  assert.deepEqual([...new Set(asked)], [1400]);
 
   mkdirSync(artifacts, { recursive: true });
   await page.screenshot({ path: path.join(artifacts, 'page-after-a-game.png'), fullPage: true });
@@ -192,14 +222,20 @@ test('as Black: the board turns, the engine opens, and a new game starts over', 
   const opened = new Chess(await pageFen(page));
   assert.equal(opened.turn(), 'b');
   assert.equal(await page.locator('#moves li').count(), 1);
+  // Full strength: the limit is off for the engine's next moves.
+  await page.check('#full-strength');
+  assert.equal(await page.locator('#strength-value').isDisabled(), true);
   // Flip turns the board whatever side is played.
   await page.click('#flip');
   await page.waitForFunction(atBottom, 'white', { timeout: Wait });
   await page.click('#new-game');
   await page.waitForFunction(() => document.getElementById('status').textContent === 'Your move', null, { timeout: Wait });
-  // One move, the engine's, from the start position.
+  // One move, the engine's, from the start position, at full strength.
   assert.equal(await page.locator('#moves li').count(), 1);
   assert.match(await pageFen(page), / b KQkq \S+ \d+ 1$/);
+  const asked = strengthBeforeEachGo(await page.evaluate(() => window.brisel.sent));
+  assert.deepEqual(asked.slice(0, 1), [1675], 'the first move at the middle of the range');
+  assert.equal(asked[asked.length - 1], 'full');
 
   // Taking the side the engine is thinking for ends its search (its
   // bestmove comes at once, long before its 10 s), and no move of its own

@@ -8,8 +8,8 @@ import * as uci from '../page/uci.js';
 
 const options = (lines) => new Map(lines.map(uci.parseOption).map((o) => [o.name, o]));
 
-// This engine's reply to uci, in the web build with one thread.
-const BriselOptions = [
+// The options of an engine without a strength setting.
+const PlainOptions = [
   'option name Hash type spin min 4 max 1024 default 64',
   'option name Ponder type check default false',
   'option name MultiPV type spin min 1 max 64 default 1',
@@ -17,6 +17,20 @@ const BriselOptions = [
   'option name Clear Hash type button',
   'option name Move Overhead type spin min 0 max 5000 default 0',
   'option name UCI_Chess960 type check default false',
+];
+
+// This engine's reply to uci, in the web build with one thread.
+const BriselOptions = [
+  'option name Hash type spin min 4 max 1024 default 64',
+  'option name Ponder type check default false',
+  'option name MultiPV type spin min 1 max 64 default 1',
+  'option name Skill Level type spin default 20 min 0 max 20',
+  'option name Threads type spin default 1 min 1 max 1',
+  'option name Clear Hash type button',
+  'option name Move Overhead type spin min 0 max 5000 default 0',
+  'option name UCI_Chess960 type check default false',
+  'option name UCI_LimitStrength type check default false',
+  'option name UCI_Elo type spin default 1350 min 1350 max 2000',
 ];
 
 test('option lines: names with spaces, each kind, defaults before or after the range', () => {
@@ -52,17 +66,12 @@ test('info and bestmove lines', () => {
 });
 
 test('the strength control: Elo where offered, else the skill level, else the time per move', () => {
-  assert.deepEqual(uci.strengthControl(options(BriselOptions)), { kind: 'movetime' });
+  assert.deepEqual(uci.strengthControl(options(PlainOptions)), { kind: 'movetime' });
   assert.deepEqual(uci.strengthCommands({ kind: 'movetime' }, null), []);
 
-  const both = options([
-    ...BriselOptions,
-    'option name UCI_LimitStrength type check default false',
-    'option name UCI_Elo type spin default 1320 min 1320 max 3190',
-    'option name Skill Level type spin default 20 min 0 max 20',
-  ]);
-  const elo = uci.strengthControl(both);
-  assert.deepEqual(elo, { kind: 'elo', option: 'UCI_Elo', min: 1320, max: 3190, default: 1320 });
+  // This engine offers both: its Elo.
+  const elo = uci.strengthControl(options(BriselOptions));
+  assert.deepEqual(elo, { kind: 'elo', option: 'UCI_Elo', min: 1350, max: 2000, default: 1350 });
   assert.deepEqual(uci.strengthCommands(elo, 1800), [
     'setoption name UCI_LimitStrength value true',
     'setoption name UCI_Elo value 1800',
@@ -71,7 +80,7 @@ test('the strength control: Elo where offered, else the skill level, else the ti
 
   // UCI_Elo without UCI_LimitStrength cannot be switched on.
   const skillOnly = options([
-    ...BriselOptions,
+    ...PlainOptions,
     'option name UCI_Elo type spin default 1500 min 800 max 2800',
     'option name Skill Level type spin default 20 min 0 max 20',
   ]);
@@ -82,7 +91,7 @@ test('the strength control: Elo where offered, else the skill level, else the ti
 });
 
 test('the Threads offered: up to the engine and the device, one with the reason', () => {
-  const threaded = options(BriselOptions.map((l) => l.replace('max 1', 'max 256')));
+  const threaded = options(BriselOptions.map((l) => l.replace('min 1 max 1', 'min 1 max 256')));
   assert.deepEqual(uci.threadChoice(threaded, true, 8), { max: 8, note: '' });
   assert.deepEqual(uci.threadChoice(threaded, true, undefined), { max: 1, note: '' });
   const single = uci.threadChoice(options(BriselOptions), false, 8);
