@@ -28,7 +28,7 @@ ifeq ($(OS),Windows_NT)
   ENGINE_LDFLAGS := -static
   EXE_FILE := $(patsubst %.exe,%,$(EXE)).exe
 else
-  PLATFORM_SOURCE := platform/posix.cpp
+  PLATFORM_SOURCE := platform/posix.cpp platform/pthreads.cpp
   # The per-thread state lives in the executable itself: its thread-local
   # storage is reached at fixed offsets.
   ENGINE_CXXFLAGS := -std=c++17 -I. -ftls-model=local-exec -pthread

@@ -3,8 +3,9 @@
 // non-blocking test for pending input, a millisecond monotonic clock, aligned
 // memory with a hint for large pages, threads, folders, and the end of the process.  One source
 // file per platform provides it, chosen by the build (platform/posix.cpp,
-// platform/windows.cpp), under the line input that every platform shares
-// (platform/input.cpp); every other layer may call it.
+// platform/windows.cpp, platform/web.cpp for WebAssembly), under the line
+// input that every platform shares (platform/input.cpp); every other layer
+// may call it.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,7 @@ void advise_large_pages(void* block, size_t bytes);
 // out zeroed, so that even a big table costs nothing until it is used.
 // Freed with free_zeroed and the same size.  On Windows the block is aligned
 // to 64 KB only unless it lives on large pages, which it does where the
-// process may lock pages in memory.
+// process may lock pages in memory; in WebAssembly to 64 KB, on the heap.
 void* allocate_zeroed(size_t bytes);
 void free_zeroed(void* block, size_t bytes);
 // Fills a block from allocate_zeroed with zeros again by handing its pages
@@ -52,6 +53,14 @@ void rezero(void* block, size_t bytes);
 // with a stack of ThreadStackBytes and gives its handle (false when the system
 // refuses one); join_thread waits for its end, once.
 constexpr size_t ThreadStackBytes = size_t(8) << 20;
+// False where the build has a single thread, which the search then runs on
+// alone: WebAssembly without shared memory, for a web page that is not
+// cross-origin isolated.  start_thread always refuses there.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool ThreadsAvailable = false;
+#else
+constexpr bool ThreadsAvailable = true;
+#endif
 using ThreadHandle = uint64_t;
 bool start_thread(void (*fn)(void*), void* arg, ThreadHandle* handle);
 void join_thread(ThreadHandle handle);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "protocol/protocol.h"
 #include "search/search.h"
 
@@ -33,6 +34,9 @@ constexpr int MinMultiPV = 1;
 constexpr int MaxMultiPV = 64;
 constexpr int MaxMoveOverhead = 5000;
 constexpr const char* EmptyPath = "<empty>";
+// A build without threads offers one: a request for more is brought into
+// the range, with its line.
+constexpr int MaxThreadsOption = ThreadsAvailable ? MaxThreads : 1;
 
 // In the order of the reply to uci.  Options of the kind Silent are accepted
 // without a line of their own (interfaces send them whether or not an engine
@@ -42,7 +46,7 @@ const Option Options[] = {
     {"Ponder", Check, 0, 1, 0, false, false},
     {"MultiPV", Spin, MinMultiPV, MaxMultiPV, 1, false, false},
     {"Skill Level", Spin, MinSkillLevel, FullSkillLevel, FullSkillLevel, true, false},
-    {"Threads", Spin, 1, MaxThreads, 1, true, false},
+    {"Threads", Spin, 1, MaxThreadsOption, 1, true, false},
     {"Clear Hash", Button, 0, 0, 0, false, false},
     {"Move Overhead", Spin, 0, MaxMoveOverhead, 0, false, false},
     {"UCI_Chess960", Check, 0, 1, 0, false, false},

@@ -5,8 +5,9 @@
 # foreign architectures they need to "architectures").  As root, what is
 # missing is installed with apt-get; as another user, it is listed with the
 # commands that install it, and the script fails.  Last, the games referee
-# goes into tests/games/node_modules with npm ci (as any user), and the
-# sources of the tablebase library into build/deps/fathom.
+# goes into tests/games/node_modules and the page's packages into
+# web/node_modules with npm ci (as any user), and the sources of the
+# tablebase library into build/deps/fathom.
 #   bash scripts/install-deps.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,6 +66,13 @@ fi
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 
+# --- the web build: emscripten and Chromium ---------------------------------
+# Debian's emscripten compiles the engine to WebAssembly (build/web);
+# Chromium runs the page's tests, driven by playwright-core (below), which
+# downloads no browser of its own.
+command -v emcmake >/dev/null || missing+=(emscripten)
+command -v chromium >/dev/null || command -v chromium-browser >/dev/null || missing+=(chromium)
+
 # --- install what is missing ------------------------------------------------
 if [ ${#missing[@]} -gt 0 ]; then
   # (With no foreign architecture the expansion below prints nothing.)
@@ -117,4 +125,12 @@ fi
 if ! bash scripts/fathom.sh; then
   if [ -n "${CI:-}" ]; then exit 1; fi
   echo "building without Syzygy tablebases"
+fi
+
+# --- the page's packages ------------------------------------------------------
+# cm-chessboard and chess.js for the page, playwright-core for its tests in
+# Chromium, as pinned by web/package-lock.json.
+if [ ! -f web/node_modules/playwright-core/package.json ] ||
+  [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  npm ci --prefix web --no-audit --no-fund >/dev/null
 fi

@@ -19,6 +19,10 @@
 #   build/win64, build/win32   brisel.exe for Windows (MinGW-w64), run under
 #                   Wine by the release build's tests (label "windows"); see
 #                   scripts/windows.sh
+#   build/web       the engine as WebAssembly (emscripten: one thread, and
+#                   threads) and its page, run under node and in headless
+#                   Chromium by the release build's tests (label "web"); see
+#                   scripts/web.sh
 # Every option a build relies on is set here, whatever an earlier configure
 # left in its cache, and a build whose CTest finds no test fails the run.
 # Tests labelled "long" are left out; run them with
@@ -53,12 +57,14 @@ configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_M32=OFF -DBRISEL
 # The Windows builds, and Wine to run them: sets windows_options for the
 # release build's tests.
 source scripts/windows.sh
+# The WebAssembly builds and the page: sets web_options.
+source scripts/web.sh
 
 configure build/release -DCMAKE_BUILD_TYPE=Release -DBRISEL_M32=OFF -DBRISEL_SANITIZE=OFF -DBRISEL_TRACE=OFF \
   -DBRISEL_TESTS=ON -DBRISEL_CROSS_TESTS=ON -DBRISEL_BENCHMARKS=ON -DBRISEL_STRICT_WARNINGS=OFF \
   -DBRISEL_PEER_BINARY="$root/build/m32/brisel" -DBRISEL_TRACE_BINARY="$root/build/trace/brisel" \
   -DBRISEL_TRACE_PEER_BINARY="$root/build/m32-trace/brisel" -DBRISEL_TSAN_BINARY="$root/build/tsan/brisel" \
-  "${windows_options[@]}"
+  "${windows_options[@]}" "${web_options[@]}"
 # The sanitizers' build at -O1 with line tables only: half the build time of
 # -O2 -g, and its tests run as fast.
 configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
