@@ -72,6 +72,7 @@ TEST_P(WindowsBuilds, Input_From_A_File_Gives_The_Linux_Builds_Output) {
         EXPECT_EQ(pclose(p), 0) << binaries[i];
     }
     EXPECT_NE(outputs[0].find("readyok"), std::string::npos) << outputs[0];
+    if (GetParam().bits == 32) outputs[0] = with_32_bit_hash_limit(outputs[0]);
     EXPECT_EQ(without_clock_figures(outputs[1]), without_clock_figures(outputs[0]));
 }
 
