@@ -40,7 +40,7 @@ void ensure_engine() {
         engine_init(SearchHashMB);
         ready = true;
     }
-    if (hash_size != SearchHashMB * 65536) resize_hash(SearchHashMB);
+    if (hash_size != (size_t(SearchHashMB) << 20) / sizeof(HashSlot)) resize_hash(SearchHashMB);
 }
 
 // Everything the search reads besides the position, as after a new game.

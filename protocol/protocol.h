@@ -110,7 +110,8 @@ void setoption_command(const char* args);
 // Start-up steps before the command loop: the Hash table, tables, keys,
 // material table and the first new game.  The tests start with a small table.
 void engine_init(int hash_megabytes = 64);
-// setoption name Hash: the new table, with a line when it is smaller than asked.
+// setoption name Hash: the new table; when the memory for it is not there, a
+// line that says so and the size the table keeps.
 void set_hash_size(int megabytes);
 
 // ---------------------------------------------------------------------------

@@ -72,9 +72,11 @@ void set_hash_size(int megabytes) {
     if (megabytes > FuzzHashMB) megabytes = FuzzHashMB;
 #endif
     const HashSize size = resize_hash(megabytes);
-    for (int m = size.asked; m > size.taken; m /= 2)
-        std::printf("info string not enough memory for a Hash table of %d MB\n", m);
-    std::fflush(stdout);
+    if (size.taken != size.asked) {
+        std::printf("info string not enough memory for a Hash table of %d MB: the table has %d MB\n", size.asked,
+                    size.taken);
+        std::fflush(stdout);
+    }
     if (size.taken == 0) {
         std::fprintf(stderr, "no memory for the transposition table\n");
         std::exit(1);

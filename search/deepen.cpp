@@ -135,6 +135,7 @@ static void deepen(const SearchLimits& limits, int helper) {
             note_best_move(root.best_move, reported_depth(depth), v, BoundExact);
         }
         leave_depth(entered);
+        if (!multipv) note_iteration(reported_depth(depth), v, root.best_move);
         if (!main_thread) {
             prev = v;
             continue;
@@ -181,6 +182,19 @@ bool report_waiting_search() {
     return true;
 }
 
+// With helpers, the move played is that of the deepest iteration any thread
+// completed, the main thread's at equal depth (its own move then, which a
+// deeper iteration it did not complete may have changed).  Not for several
+// lines, nor for a weakened level, which choose among the main thread's.
+static void play_deepest_iteration() {
+    if (search_threads() == 1 || root.lines > 1 || control.limits->strength.elo) return;
+    const ThreadResult r = deeper_helper_iteration();
+    if (r.move == 0 || r.move == root.best_move) return;
+    root.best_move = r.move;
+    PositionStack[0].score = static_cast<int16_t>(r.score);
+    note_best_move(r.move, r.depth, r.score, BoundExact);
+}
+
 // The search of start_search, under the control it has set up.
 static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     use_hooks(hooks);
@@ -224,6 +238,7 @@ static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
         Board = root.board_backup;
         PositionStack[0] = root.backup;
         history_count = root.history_count;
+        play_deepest_iteration();
         choose_played_move();  // a weakened level's choice among its lines
         // A limit reached while the report waits for the interface (an
         // analysis with a node limit) ends the search, not the wait.
@@ -265,6 +280,7 @@ static void iterate(const SearchLimits& limits, const SearchHooks& hooks) {
     start_helpers();
     deepen(limits, 0);
     stop_helpers();
+    play_deepest_iteration();
 
     choose_played_move();  // a weakened level's choice among its lines
     waiting = search_waits_for_interface();

@@ -10,6 +10,7 @@
 #include "search/history.h"
 #include "search/node.h"
 #include "search/tablebase.h"
+#include "search/threads.h"
 #include "search/trace.h"
 #include "search/tt.h"
 #include "search/types.h"
@@ -86,8 +87,13 @@ static int pv_search_node(int alpha, int beta, int depth) {
     alpha = std::max(alpha, ply - MateValue);
 
     // Step 2. Hash probe, for the move only: a node with a window takes no
-    // cutoff from Hash (scout's step 3 does).
+    // cutoff from Hash (scout's step 3 does), unless helpers search too.
     const HashHit hit = pv_probe();
+    // With helpers, a node with a window does take what the tables have
+    // settled at its depth or deeper: an exact score of PVHash or a bound of
+    // Hash beyond the window, so that no thread searches again what another
+    // has just searched.
+    if (search_shared && pv_cut_probe(alpha, beta, depth, &result)) return result;
     int hash_move = hit.move, hash_value = hit.low;
     const int hash_depth = hit.low_depth;
 

@@ -136,13 +136,21 @@ uint64_t bench_position(int depth);
 
 constexpr int DefaultHashMB = 64;
 constexpr int MinHashMB = 4;
+// The greatest table: on 64-bit systems far more than any machine holds (the
+// memory decides), on 32-bit ones what fits beside the program in their
+// address space.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+constexpr int MaxHashMB = 33554432;
+#else
 constexpr int MaxHashMB = 1024;
+#endif
 
-// Allocates the table at start-up or on a size change (megabytes, clamped to
-// 4..1024 and rounded down to a power of two), zero-filled.  Should the
-// memory not be there, smaller tables are tried: the size asked for (after
-// clamping and rounding) and the size taken, 0 when not even the smallest
-// could be had (then there is no table at all).
+// Allocates the table at start-up or on a size change (megabytes of any
+// number, clamped to MinHashMB..MaxHashMB), zero-filled; the same size again
+// clears it.  Should the memory for a new size not be there, the table stays
+// as it was (at start-up, without one, smaller tables are tried).  Returns the
+// size asked for (after clamping) and the size the table has: 0 when there
+// is none at all.
 struct HashSize {
     int asked;
     int taken;
@@ -212,8 +220,8 @@ TablebasePath open_tablebases(const char* path);
 // The tables in use (0 tables, largest 0 without).
 TablebaseFiles tablebases_in_use();
 
-// A new game: clears Hash and the search history and sets up the start
-// position.
+// A new game: clears Hash (every thread clearing a part) and the search
+// history, and sets up the start position.
 void new_game();
 // Everything the search has learnt (both hash tables, the pawn hash, the
 // history, the killers), as in a fresh engine; the position stays.

@@ -37,9 +37,13 @@ int helper_count;
 std::mutex lock;
 std::condition_variable wake;  // a new search or the end
 std::condition_variable idle;  // a helper has finished its search
-uint64_t generation;           // of the searches started
-int running;                   // helpers not yet done with the current search
+uint64_t generation;           // of the jobs started
+int running;                   // helpers not yet done with the current job
 bool ending;
+// The current job: the search of the root below, or a part of some work
+// shared among all threads (run_on_every_thread).
+void (*job_part)(int index, int parts);
+int job_parts;
 
 std::atomic<int> stop_flag{0};
 // The main thread's node counter, as last published (at its polls), for the
@@ -61,6 +65,17 @@ uint64_t root_keys[KeyHistorySize];
 int32_t root_history;
 
 THREAD_LOCAL Helper* this_helper;  // 0 in the main thread
+
+// Each thread's last completed iteration, packed as depth, score and move.
+std::atomic<uint64_t> completed[MaxThreads];
+
+inline uint64_t pack_result(int depth, int score, int move) {
+    return uint64_t(uint32_t(depth) & 0xFFFF) << 48 | uint64_t(uint16_t(int16_t(score))) << 32 | uint32_t(move);
+}
+
+inline ThreadResult unpack_result(uint64_t x) {
+    return {int(x >> 48), int(int16_t(uint16_t(x >> 32))), int(uint32_t(x))};
+}
 
 // The threads searching an iteration of each depth (in half plies) now.
 constexpr int DepthSlots = 256;
@@ -90,11 +105,24 @@ void helper_main(void* helper) {
     }
     idle.notify_all();
     for (;;) {
+        void (*part)(int, int);
+        int parts;
         {
             std::unique_lock<std::mutex> guard(lock);
             wake.wait(guard, [&] { return ending || generation != seen; });
             if (ending) return;
             seen = generation;
+            part = job_part;
+            parts = job_parts;
+        }
+        if (part) {
+            part(h->index, parts);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                running--;
+            }
+            idle.notify_all();
+            continue;
         }
         Board = root_board;
         PositionStack[0] = root_record;
@@ -137,6 +165,7 @@ void stop_helpers() {
     stop_flag.store(1, std::memory_order_relaxed);
     std::unique_lock<std::mutex> guard(lock);
     idle.wait(guard, [] { return running == 0; });
+    search_shared = false;
 }
 
 bool set_search_threads(int threads) {
@@ -205,13 +234,52 @@ void start_helpers() {
     main_published.store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> guard(lock);
+        job_part = nullptr;
         running = helper_count;
         generation++;
+        search_shared = true;
     }
     wake.notify_all();
 }
 
+bool search_shared;
+
+void note_iteration(int depth, int score, int move) {
+    if (helper_count == 0) return;
+    const int index = this_helper ? this_helper->index : 0;
+    completed[index].store(pack_result(depth, score, move), std::memory_order_relaxed);
+}
+
+ThreadResult deeper_helper_iteration() {
+    ThreadResult best = unpack_result(completed[0].load(std::memory_order_relaxed));
+    best.move = 0;
+    for (int i = 1; i <= helper_count; i++) {
+        const ThreadResult r = unpack_result(completed[i].load(std::memory_order_relaxed));
+        if (r.move != 0 && r.depth > best.depth) best = r;
+    }
+    return best;
+}
+
+void run_on_every_thread(void (*part)(int index, int parts)) {
+    if (helper_count == 0) {
+        part(0, 1);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        job_part = part;
+        job_parts = helper_count + 1;
+        running = helper_count;
+        generation++;
+    }
+    wake.notify_all();
+    part(0, helper_count + 1);
+    std::unique_lock<std::mutex> guard(lock);
+    idle.wait(guard, [] { return running == 0; });
+}
+
 void clear_thread_counts() {
+    for (int i = 0; i <= helper_count; i++) completed[i].store(0, std::memory_order_relaxed);
     main_published.store(0, std::memory_order_relaxed);
     main_iterations = 0;
     for (int i = 0; i < helper_count; i++) {
@@ -258,8 +326,9 @@ void leave_depth(int depth) {
 }
 
 int free_depth(int depth, int depth_limit) {
+    const int crowd = (helper_count + 2) / 2;  // half the threads, rounded up
     for (int skipped = 0; skipped < HelperDepthSkip && depth + OnePly < depth_limit; skipped++) {
-        if (depth_slot(depth).load(std::memory_order_relaxed) == 0) break;
+        if (depth_slot(depth).load(std::memory_order_relaxed) < crowd) break;
         depth += OnePly;
     }
     return depth;

@@ -16,8 +16,9 @@ bool helpers_must_stop();
 void helpers_keep_node_limit();  // at ponderhit
 // The threads at each depth: a thread enters a depth as it starts an
 // iteration and leaves it when done.  A helper about to start an iteration
-// moves on past the depths another thread is searching, by at most
-// HelperDepthSkip plies, so that the threads spread over the depths.
+// moves on past the depths that half the threads are searching already, by
+// at most HelperDepthSkip plies, so that the threads share out two depths
+// at a time.
 constexpr int HelperDepthSkip = 8;
 void enter_depth(int depth);
 void leave_depth(int depth);
@@ -32,6 +33,25 @@ void clear_helper_tables(bool pawn_hashes);
 // (the shortcuts that answer without the helpers report no count of the
 // previous search's).
 void clear_thread_counts();
+// True while helpers search with the main thread (from start_helpers to
+// stop_helpers): the nodes with a window then also take what another thread
+// has settled (pv_search's step 2).
+extern bool search_shared;
+// Each thread's last completed single-line iteration of this search: its
+// depth in plies, its exact score and its best move (move 0: none yet).
+struct ThreadResult {
+    int depth;
+    int score;
+    int move;
+};
+void note_iteration(int depth, int score, int move);
+// The deepest iteration a helper completed beyond the main thread's last
+// one (move 0: none).
+ThreadResult deeper_helper_iteration();
+// Runs part(index, parts) on every thread while no search runs: the main
+// thread (index 0) in the caller, each helper with its own index, parts the
+// number of threads; returns when every part is done.
+void run_on_every_thread(void (*part)(int index, int parts));
 // The report takes the main thread's count (search/report.cpp), for
 // thread_figures.
 void keep_reported_nodes();

@@ -8,11 +8,13 @@
 #include "board/board.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/types.h"
 
 HashSlot* Hash;
-int32_t hash_size;
-int32_t hash_mask;
+size_t hash_size;
+size_t hash_buckets;
+uint32_t hash_mask;
 uint32_t hash_date = 1;
 PvSlot PVHash[PVHashSize + 3];
 
@@ -20,9 +22,12 @@ namespace {
 
 HashSlot* hash_block;     // the table as allocated: Hash starts in it
 size_t hash_block_bytes;  // its size
+int hash_megabytes;       // the size of the table, 0 before the first
 
-constexpr int EntriesPerMB = (1 << 20) / static_cast<int>(sizeof(HashSlot));
+constexpr size_t EntriesPerMB = (size_t(1) << 20) / sizeof(HashSlot);
 constexpr uint64_t WorstPriority = ~uint64_t(0);
+// The greatest table whose buckets a masked high half of the key reaches.
+constexpr uint64_t MaskedEntriesLimit = uint64_t(1) << 32;
 
 inline uint64_t priority(uint32_t entry_date, int depth) { return (uint64_t(entry_date) << 32) + uint64_t(depth); }
 
@@ -45,36 +50,65 @@ inline int bound_value(int v) { return v < -IllegalValue ? -IllegalValue : v > I
 
 static_assert(sizeof(HashSlot) == 16, "a bucket of four entries fills one cache line");
 
+namespace {
+
+size_t block_bytes(int megabytes) { return (size_t(megabytes) * EntriesPerMB + HashBucketSize) * sizeof(HashSlot); }
+
+void use_block(void* block, int megabytes) {
+    hash_block = static_cast<HashSlot*>(block);
+    hash_block_bytes = block_bytes(megabytes);
+    hash_megabytes = megabytes;
+    Hash = hash_block;
+    hash_size = size_t(megabytes) * EntriesPerMB;
+    hash_buckets = hash_size / HashBucketSize;
+    const bool power_of_two = (hash_size & (hash_size - 1)) == 0;
+    hash_mask = power_of_two && uint64_t(hash_size) <= MaskedEntriesLimit
+                    ? static_cast<uint32_t>(hash_size - HashBucketSize)
+                    : 0;
+}
+
+// The part of the table that thread `index` of `parts` clears: whole large
+// pages, the last part up to the end.
+void clear_part(int index, int parts) {
+    const size_t bytes = hash_size * sizeof(HashSlot);
+    const size_t pages = (bytes + LargePageSize - 1) / LargePageSize;
+    const size_t first = pages * size_t(index) / size_t(parts) * LargePageSize;
+    size_t last = pages * size_t(index + 1) / size_t(parts) * LargePageSize;
+    if (last > bytes) last = bytes;
+    if (last > first) std::memset(reinterpret_cast<char*>(Hash) + first, 0, last - first);
+}
+
+}  // namespace
+
 HashSize resize_hash(int megabytes) {
-    int n = megabytes < MinHashMB ? MinHashMB : megabytes > MaxHashMB ? MaxHashMB : megabytes;
-    int m = 1;
-    while (m * 2 <= n) m *= 2;
-    const int asked = m;
-    free_hash();
-    // Should the memory not be there, fall back to smaller tables.  The
-    // system hands the table out zero-filled.
-    for (; m >= MinHashMB; m /= 2) {
-        const size_t bytes = (size_t(m) * EntriesPerMB + HashBucketSize) * sizeof(HashSlot);
-        if (void* block = allocate_zeroed(bytes)) {
-            hash_block = static_cast<HashSlot*>(block);
-            hash_block_bytes = bytes;
-            break;
+    const int asked = megabytes < MinHashMB ? MinHashMB : megabytes > MaxHashMB ? MaxHashMB : megabytes;
+    if (asked == hash_megabytes) {
+        clear_hash();
+        return {asked, asked};
+    }
+    // The system hands the table out zero-filled, its pages taken as they
+    // are first written: even a big table is ready at once.  Should the
+    // memory not be there, the old table stays as it was.
+    if (void* block = allocate_zeroed(block_bytes(asked))) {
+        free_hash();
+        use_block(block, asked);
+        return {asked, asked};
+    }
+    if (hash_block) return {asked, hash_megabytes};
+    // At start-up there is no table to keep: smaller ones are tried.
+    for (int m = asked / 2; m >= MinHashMB; m /= 2) {
+        if (void* block = allocate_zeroed(block_bytes(m))) {
+            use_block(block, m);
+            return {asked, m};
         }
     }
-    if (!hash_block) return {asked, 0};
-    Hash = hash_block;
-    hash_size = m * EntriesPerMB;
-    hash_mask = hash_size - HashBucketSize;
-    return {asked, m};
+    return {asked, 0};
 }
 
 void clear_hash() {
-    // Up to the default size the table is cleared in place; a bigger one
-    // quicker by handing its pages back to the system.
-    if (hash_size <= DefaultHashMB * EntriesPerMB)
-        std::memset(static_cast<void*>(Hash), 0, size_t(hash_size) * sizeof(HashSlot));
-    else
-        rezero(hash_block, hash_block_bytes);
+    // All threads clear a part each.  The pages of a table that no search
+    // has written yet are taken from the system here, not in the search.
+    run_on_every_thread(clear_part);
 }
 
 void prepare_search_tables() {
@@ -86,7 +120,10 @@ void free_hash() {
     free_zeroed(hash_block, hash_block_bytes);
     hash_block_bytes = 0;
     hash_block = nullptr;
+    hash_megabytes = 0;
     Hash = nullptr;
+    hash_size = hash_buckets = 0;
+    hash_mask = 0;
 }
 
 // The stores read each entry of the bucket once, change their copy of it
@@ -249,9 +286,9 @@ void store_pv(int move, int value, int depth) {
 }
 
 int hash_permille() {
-    constexpr int Sample = 1000;
+    constexpr size_t Sample = 1000;
     int written = 0;
-    for (int i = 0; i < Sample && i < hash_size; i++) written += slot_date(Hash[i]) == hash_date;
+    for (size_t i = 0; i < Sample && i < hash_size; i++) written += slot_date(Hash[i]) == hash_date;
     return written;
 }
 
@@ -295,4 +332,34 @@ HashHit pv_probe() {
     }
     current_record->move = static_cast<uint16_t>(hit.move);
     return hit;
+}
+
+bool pv_cut_probe(int alpha, int beta, int depth, int* result) {
+    const uint32_t check = static_cast<uint32_t>(current_record->key);
+    const PvSlot* const window = pv_window(current_record->key);
+    for (int i = 0; i < HashBucketSize; i++) {
+        const PvEntry e = read_entry(window[i]);
+        if (e.check != check) continue;
+        if (e.depth >= depth && e.value < MateScore && e.value > -MateScore) {
+            *result = e.value <= alpha ? alpha : e.value >= beta ? beta : e.value;
+            current_record->move = e.move;
+            return true;
+        }
+        break;
+    }
+    const HashSlot* const bucket = hash_bucket(current_record->key);
+    for (int i = 0; i < HashBucketSize; i++) {
+        const HashEntry e = probe_entry(bucket[i]);
+        if (e.check != check) continue;
+        if (e.low_depth >= depth && e.low >= beta && e.low < MateScore) {
+            *result = beta;
+            current_record->move = e.move;
+            return true;
+        }
+        if (e.high_depth >= depth && e.high <= alpha && e.high > -MateScore) {
+            *result = alpha;
+            return true;
+        }
+    }
+    return false;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // The fields of an entry of Hash: the check word (the low half of the key),
@@ -145,19 +146,43 @@ inline void write_entry(PvSlot& s, const PvEntry& e) {
 constexpr int PVHashSize = 1048576;
 constexpr uint32_t PVHashMask = PVHashSize - 1;
 
-extern HashSlot* Hash;
-extern int32_t hash_size;
-extern int32_t hash_mask;
-extern uint32_t hash_date;
-extern PvSlot PVHash[PVHashSize + 3];
 // Entries of a position in Hash (a bucket) and in PVHash (a window).
 constexpr int HashBucketSize = 4;
 // Below every depth an entry can hold: where a look through a bucket for its
 // deepest move starts (a depth of 0 counts).
 constexpr int BelowEveryDepth = -256;
 
+extern HashSlot* Hash;
+extern size_t hash_size;     // entries, a multiple of HashBucketSize
+extern size_t hash_buckets;  // hash_size / HashBucketSize
+// For a table of a power of two entries, at most 2^32: hash_size -
+// HashBucketSize, the mask of a key's high half that gives its bucket's first
+// entry.  0 for every other size.
+extern uint32_t hash_mask;
+extern uint32_t hash_date;
+extern PvSlot PVHash[PVHashSize + 3];
+
+// The high half of the 128-bit product a * b, the same on every word size.
+inline uint64_t multiply_high(uint64_t a, uint64_t b) {
+#ifdef __SIZEOF_INT128__
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(a) * b) >> 64);
+#else
+    const uint64_t a_low = static_cast<uint32_t>(a), a_high = a >> 32;
+    const uint64_t b_low = static_cast<uint32_t>(b), b_high = b >> 32;
+    const uint64_t low_low = a_low * b_low, low_high = a_low * b_high, high_low = a_high * b_low;
+    const uint64_t middle = (low_low >> 32) + static_cast<uint32_t>(low_high) + static_cast<uint32_t>(high_low);
+    return a_high * b_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32);
+#endif
+}
+
+// The bucket of a key.  A table of a power of two entries takes the bucket
+// from the key's high half, masked; any other size from the high bits of the
+// key scaled to the number of buckets, so that every bucket of a table of any
+// size is reached, as evenly as the keys fall.  Both leave the check word
+// (the low half) out of the choice.
 inline HashSlot* hash_bucket(uint64_t key) {
-    return Hash + (static_cast<uint32_t>(key >> 32) & static_cast<uint32_t>(hash_mask));
+    if (hash_mask) return Hash + (static_cast<uint32_t>(key >> 32) & hash_mask);
+    return Hash + static_cast<size_t>(multiply_high(key, hash_buckets)) * HashBucketSize;
 }
 
 inline PvSlot* pv_window(uint64_t key) { return PVHash + (static_cast<uint32_t>(key >> 32) & PVHashMask); }
@@ -178,6 +203,13 @@ bool cut_probe(int beta, int depth, bool refresh, int* cut, HashHit* hit);
 // PV probe: the node's move field becomes the move of the matching entry with
 // the greatest lower-bound depth above 0, or 0.
 HashHit pv_probe();
+
+// A node with the window (alpha, beta) decided by the tables, as the search
+// with helpers has it: an exact score of PVHash from a search at least
+// `depth` deep, clamped to the window, or a bound of Hash that deep beyond
+// the window (no mate scores); the score in *result, the move of the entry
+// in the current record.
+bool pv_cut_probe(int alpha, int beta, int depth, int* result);
 
 void store_lower(int move, int value, int depth);
 void store_upper(int value, int depth);

@@ -39,7 +39,7 @@ void reset_engine() {
     threads_option = 1;
     set_search_threads(1);
     set_chess960(false);
-    if (hash_size != FuzzHashMB * (1 << 20) / static_cast<int>(sizeof(HashEntry))) resize_hash(FuzzHashMB);
+    if (hash_size != (size_t(FuzzHashMB) << 20) / sizeof(HashSlot)) resize_hash(FuzzHashMB);
     if (hash_date != 1) std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
     hash_date = 1;
     std::memset(PositionStack, 0, sizeof PositionStack);

@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -12,10 +13,10 @@ const fake = join(here, 'fixtures', 'fake_engine.mjs');
 const openings = join(here, '..', 'data', 'openings.epd');
 const checks = ['--checks', 'A:lastline,pvend,pv', '--checks', 'B:lastline,pvend,pv'];
 
-function run(mode, extra = [], games = ['--games', '2']) {
+function run(mode, extra = [], games = ['--games', '2'], env = {}) {
   const r = spawnSync(process.execPath, [join(here, 'match.mjs'), '--engine', fake, '--engine', fake, '--openings', openings,
     ...games, '--base', '2000', '--inc', '10', '--max-plies', '8', ...checks, ...extra],
-  { env: { ...process.env, FAKE_ENGINE: mode }, encoding: 'latin1', timeout: 60000 });
+  { env: { ...process.env, FAKE_ENGINE: mode, ...env }, encoding: 'latin1', timeout: 60000 });
   return { status: r.status, out: r.stdout + r.stderr };
 }
 
@@ -75,5 +76,32 @@ test('Sequential_Test_Stops_When_Decided', () => {
     assert.match(got.out, r.out, r.name);
     const played = [...got.out.matchAll(/^game \d+\/\d+: /gm)].length;
     if (r.status === 0) assert.ok(played <= 40, `${r.name}: ${played} games, the test should have stopped`);
+  }
+});
+
+// --pin gives each game slot a set of CPUs (an engine with threads needs
+// several): the stand-in says on standard error, a fault, when it runs on
+// none of the sets it was told of (FAKE_CPUS).  The sets are made of the
+// CPUs this process may use.
+test('Pinned_Slots_Run_Their_Engines_On_Their_Sets_Of_CPUs', (t) => {
+  const allowed = /^Cpus_allowed_list:\s*(\S+)$/m.exec(readFileSync('/proc/self/status', 'latin1'))[1];
+  const cpus = allowed.split(',').flatMap((part) => {
+    const [first, last = first] = part.split('-').map(Number);
+    return Array.from({ length: last - first + 1 }, (_, i) => first + i);
+  });
+  if (cpus.length < 2) { t.skip(`two CPUs are needed, this process has ${allowed}`); return; }
+  const [a, b] = cpus;
+  const rows = [
+    { name: 'a set and a range', pin: `${a}+${b},${b}-${b}`, cpus: `${a},${b};${b}`, status: 0,
+      out: /games: 2 passed, 0 failed/ },
+    { name: 'the wrong CPU shows', pin: `${a},${a}`, cpus: `${b}`, status: 1, out: new RegExp(`pinned to ${a}, none of ${b}`) },
+    { name: 'a range backwards', pin: `${b}-${a}`, status: 2, out: /--pin needs CPUs or ranges of them \(3, 0-3, 0-3\+8\)/ },
+    { name: 'no number', pin: 'x', status: 2, out: /--pin needs CPUs or ranges of them/ },
+    { name: 'a set short', pin: `${a}`, status: 2, out: /--pin needs a CPU set for each of the --concurrency slots/ },
+  ];
+  for (const r of rows) {
+    const got = run('good', ['--concurrency', '2', '--pin', r.pin], ['--games', '2'], r.cpus ? { FAKE_CPUS: r.cpus } : {});
+    assert.equal(got.status, r.status, `${r.name}:\n${got.out}`);
+    assert.match(got.out, r.out, r.name);
   }
 });

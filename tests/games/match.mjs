@@ -29,8 +29,10 @@
 //                              result its games must end in (1-0, 0-1 or
 //                              1/2-1/2): another result is a fault
 //     [--ponder-every K]       every K-th game White's engine ponders; 0 = never
-//     [--concurrency N] [--pin CPU,CPU,...]  N games at once, the engines of
-//                              the i-th game slot pinned to the i-th CPU
+//     [--concurrency N] [--pin SET,SET,...]  N games at once, the engines of
+//                              the i-th game slot pinned to the i-th set of
+//                              CPUs: a CPU (3), a range (0-3) or several
+//                              joined by + (0-3+8), for engines with threads
 //     [--expect-below PCT]     the run fails unless engine A scores below PCT
 //                              percent of the points of all its games
 //     [--keep-going]           after a fault, score the game as lost by the
@@ -73,6 +75,14 @@ function parseArgs(argv) {
     if (!/^[-+]?(\d+\.?\d*|\.\d+)$/.test(v ?? '')) throw new Error(`${a} needs a number, not "${v}"`);
     return Number(v);
   };
+  // A set of CPUs: CPU or FIRST-LAST, several joined by +; as taskset -c takes it.
+  const cpuSet = (a, v) => v.split('+').map((part) => {
+    const m = /^(\d+)(?:-(\d+))?$/.exec(part);
+    if (!m || (m[2] !== undefined && Number(m[2]) < Number(m[1]))) {
+      throw new Error(`${a} needs CPUs or ranges of them (3, 0-3, 0-3+8), not "${v}"`);
+    }
+    return m[2] === undefined ? m[1] : `${Number(m[1])}-${Number(m[2])}`;
+  }).join(',');
   let gamesGiven = false;
   const labelled = (a, v) => {
     // No line break: an option goes to the engine as one line.
@@ -108,7 +118,7 @@ function parseArgs(argv) {
     else if (a === '--ponder-every') o.ponderEvery = number(a, v());
     else if (a === '--max-plies') o.maxPlies = number(a, v());
     else if (a === '--concurrency') o.concurrency = Math.max(1, number(a, v()));
-    else if (a === '--pin') o.pin = (v() ?? '').split(',').map((c) => number(a, c));
+    else if (a === '--pin') o.pin = (v() ?? '').split(',').map((set) => cpuSet(a, set));
     else if (a === '--keep-going') o.keepGoing = true;
     else if (a === '--expect-below') o.expectBelow = number(a, v());
     else if (a === '--each-opening') o.eachOpening = true;
@@ -136,7 +146,7 @@ function parseArgs(argv) {
   } else if (o.elo0 !== null || o.elo1 !== null) {
     throw new Error('--elo0 and --elo1 go with --sprt');
   }
-  if (o.pin.length && o.pin.length < o.concurrency) throw new Error('--pin needs a CPU for each of the --concurrency slots');
+  if (o.pin.length && o.pin.length < o.concurrency) throw new Error('--pin needs a CPU set for each of the --concurrency slots');
   o.paths = [...o.engines, ...o.opponents];
   if (o.paths.length > 26) throw new Error('at most 26 engines');
   o.labels = o.paths.map((_, i) => String.fromCharCode(65 + i));
@@ -196,7 +206,7 @@ class Engine {
     // The path is passed as an argument, never through a shell.
     this.proc = cpu === undefined
       ? spawn(this.path, [], { stdio: ['pipe', 'pipe', 'pipe'] })
-      : spawn('taskset', ['-c', String(cpu), this.path], { stdio: ['pipe', 'pipe', 'pipe'] });
+      : spawn('taskset', ['-c', cpu, this.path], { stdio: ['pipe', 'pipe', 'pipe'] });
     let partial = '';
     this.proc.stdout.setEncoding('latin1');
     this.proc.stdout.on('data', (chunk) => {

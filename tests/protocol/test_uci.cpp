@@ -1,10 +1,12 @@
 // The command loop through the real binary, and the options in-process.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -24,28 +26,35 @@ namespace {
 
 const std::string Banner = "Brisel 1.0a\n\n";
 
-// The tablebase options where the build has the probing library, else a
-// line that says it has none.
-const std::string UciReply =
-    std::string(
-        "id name Brisel 1.0a\n"
-        "id author Tolvane\n"
-        "option name Hash type spin min 4 max 1024 default 64\n"
-        "option name Ponder type check default false\n"
-        "option name MultiPV type spin min 1 max 64 default 1\n"
-        "option name Skill Level type spin default 20 min 0 max 20\n"
-        "option name Threads type spin default 1 min 1 max 256\n"
-        "option name Clear Hash type button\n"
-        "option name Move Overhead type spin min 0 max 5000 default 0\n"
-        "option name UCI_Chess960 type check default false\n"
-        "option name UCI_LimitStrength type check default false\n"
-        "option name UCI_Elo type spin default 1350 min 1350 max 2000\n") +
-    (tablebases_in_build() ? std::string("option name SyzygyPath type string default <empty>\n"
-                                         "option name SyzygyProbeDepth type spin min 1 max 100 default 1\n"
-                                         "option name Syzygy50MoveRule type check default true\n"
-                                         "option name SyzygyProbeLimit type spin min 0 max 7 default 7\n")
-                           : std::string(NoTablebasesNote) + "\n") +
-    "uciok\n";
+// The reply to uci, with the greatest Hash of the build's word size; the
+// tablebase options where the build has the probing library, else a line
+// that says it has none.
+std::string uci_reply(int max_hash_mb = MaxHashMB) {
+    return "id name Brisel 1.0a\n"
+           "id author Tolvane\n"
+           "option name Hash type spin min 4 max " +
+           std::to_string(max_hash_mb) +
+           " default 64\n"
+           "option name Ponder type check default false\n"
+           "option name MultiPV type spin min 1 max 64 default 1\n"
+           "option name Skill Level type spin default 20 min 0 max 20\n"
+           "option name Threads type spin default 1 min 1 max 256\n"
+           "option name Clear Hash type button\n"
+           "option name Move Overhead type spin min 0 max 5000 default 0\n"
+           "option name UCI_Chess960 type check default false\n"
+           "option name UCI_LimitStrength type check default false\n"
+           "option name UCI_Elo type spin default 1350 min 1350 max 2000\n" +
+           (tablebases_in_build() ? std::string("option name SyzygyPath type string default <empty>\n"
+                                                "option name SyzygyProbeDepth type spin min 1 max 100 default 1\n"
+                                                "option name Syzygy50MoveRule type check default true\n"
+                                                "option name SyzygyProbeLimit type spin min 0 max 7 default 7\n")
+                                  : std::string(NoTablebasesNote) + "\n") +
+           "uciok\n";
+}
+
+// The other word size's greatest Hash: far beyond any machine's memory on
+// 64-bit systems, what a 32-bit address space has room for.
+constexpr int PeerMaxHashMB = UINTPTR_MAX > 0xFFFFFFFFu ? 1024 : 33554432;
 
 // Runs one line in-process exactly as the command loop would.
 void command(const char* line) {
@@ -61,7 +70,8 @@ struct Transcript {
     std::string output;
 };
 
-std::vector<Transcript> transcripts() {
+std::vector<Transcript> transcripts(int max_hash_mb = MaxHashMB) {
+    const std::string UciReply = uci_reply(max_hash_mb);
     return {
         {"quit", "quit\n", ""},
         {"uci", "uci\nquit\n", UciReply},
@@ -134,7 +144,7 @@ TEST(Uci, Fixed_Transcripts) {
 #if BRISEL_CROSS_TESTS
 TEST(Uci, Fixed_Transcripts_Of_The_Other_Word_Size) {
     REQUIRE_CONFIGURED(*peer_binary(), "the other word size's build (BRISEL_PEER_BINARY)");
-    for (const Transcript& t : transcripts()) {
+    for (const Transcript& t : transcripts(PeerMaxHashMB)) {
         SCOPED_TRACE(t.name);
         int status = -1;
         const std::string out = run_session(t.input, &status, 60000, peer_binary());
@@ -177,30 +187,33 @@ TEST(Uci, Uci_Prints_Its_Reply_And_Resets_The_Game_But_Not_The_Options) {
     ASSERT_EQ(multipv_option, 5);
     testing::internal::CaptureStdout();
     command("uci");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), UciReply);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), uci_reply());
     EXPECT_EQ(multipv_option, 5) << "an option keeps the value the user set";
     multipv_option = 1;
     EXPECT_FALSE(stop_requested());
     EXPECT_EQ(PositionStack[0].key, 0xFE20AB45636FFACDULL);
 }
 
-TEST(Uci, Hash_Option_Sizes_The_Table_To_A_Power_Of_Two_Megabytes) {
+TEST(Uci, Hash_Option_Sizes_The_Table_To_Any_Number_Of_Megabytes) {
+    const std::string range = "info string option Hash is 4 to " + std::to_string(MaxHashMB) + ": ";
     struct Case {
         const char* line;
         int megabytes;
-        const char* reply;
+        std::string reply;
     };
-    static const Case cases[] = {
-        {"setoption name Hash value 100", 64, ""},
+    const Case cases[] = {
+        {"setoption name Hash value 100", 100, ""},
         {"setoption name Hash value 1024", 1024, ""},
         {"setoption name Hash value 4", 4, ""},
         {"setoption name Hash value 8", 8, ""},
-        {"setoption name Hash value 15", 8, ""},
+        {"setoption name Hash value 15", 15, ""},
         {"setoption name hash VALUE 16", 16, ""},
         {"setoption   name  Hash\tvalue   32  ", 32, ""},
-        {"setoption name Hash value 3", 4, "info string option Hash is 4 to 1024: 3 taken as 4\n"},
-        {"setoption name Hash value 5000", 1024, "info string option Hash is 4 to 1024: 5000 taken as 1024\n"},
-        {"setoption name Hash value -7", 4, "info string option Hash is 4 to 1024: -7 taken as 4\n"},
+        {"setoption name Hash value 3", 4, range + "3 taken as 4\n"},
+        {"setoption name Hash value -7", 4, range + "-7 taken as 4\n"},
+#if UINTPTR_MAX <= 0xFFFFFFFFu
+        {"setoption name Hash value 5000", 1024, range + "5000 taken as 1024\n"},
+#endif
         // Not a number: the table stays as it was.
         {"setoption name Hash value abc", 64, "info string not a number, value kept for option Hash: abc\n"},
         {"setoption name Hash value 64MB", 64, "info string not a number, value kept for option Hash: 64MB\n"},
@@ -213,8 +226,7 @@ TEST(Uci, Hash_Option_Sizes_The_Table_To_A_Power_Of_Two_Megabytes) {
         testing::internal::CaptureStdout();
         command(c.line);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.reply);
-        EXPECT_EQ(hash_size, c.megabytes * 65536);
-        EXPECT_EQ(hash_mask, hash_size - 4);
+        EXPECT_EQ(hash_size, size_t(c.megabytes) * 65536);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(Hash) % 64, 0u);
         EXPECT_EQ(read_entry(Hash[hash_size - 1]).check, 0u);
     }
@@ -228,20 +240,66 @@ TEST(Uci, Hash_Option_Sizes_The_Table_To_A_Power_Of_Two_Megabytes) {
     EXPECT_EQ(read_entry(Hash[hash_size - 1]).date, 0u);
 }
 
-TEST(Uci, Ucinewgame_Clears_Tables_Of_Every_Size) {
-    for (const char* size : {"setoption name Hash value 8", "setoption name Hash value 128"}) {
-        SCOPED_TRACE(size);
-        command(size);
+TEST(Uci, Ucinewgame_Clears_Tables_Of_Every_Size_With_Every_Thread) {
+    // Each thread clears a part: an entry left in any part shows.
+    const struct {
+        const char* size;
+        int threads;
+    } rows[] = {{"setoption name Hash value 8", 1},
+                {"setoption name Hash value 128", 1},
+                {"setoption name Hash value 100", 3},
+                {"setoption name Hash value 37", 4},
+                {"setoption name Hash value 128", 8}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.size) + ", threads " + std::to_string(row.threads));
+        command(row.size);
+        ASSERT_TRUE(set_search_threads(row.threads));
         const HashEntry written = {77, 3, 0x1234, 5, 6, 7, 8};
-        for (int i = 0; i < hash_size; i += 4093) write_entry(Hash[i], written);
+        for (size_t i = 0; i < hash_size; i += 4093) write_entry(Hash[i], written);
         write_entry(Hash[hash_size - 1], written);
         command("ucinewgame");
         const HashEntry zero = {};
         bool cleared = read_entry(Hash[hash_size - 1]) == zero;
-        for (int i = 0; i < hash_size && cleared; i += 4093) cleared = read_entry(Hash[i]) == zero;
+        for (size_t i = 0; i < hash_size && cleared; i += 4093) cleared = read_entry(Hash[i]) == zero;
         EXPECT_TRUE(cleared);
     }
+    ASSERT_TRUE(set_search_threads(1));
     command("setoption name Hash value 4");
+}
+
+// A table the memory cannot hold: the old one stays as it was, entries and
+// all, and a line says so.  The process's address space is capped for it.
+TEST(Uci, A_Hash_Size_The_Memory_Cannot_Hold_Keeps_The_Old_Table) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any cap leaves";
+#else
+    command("setoption name Hash value 8");
+    HashSlot* const table = Hash;
+    const HashEntry kept = {4321, 3, 0x0456, 7, 9, 20, 22};
+    write_entry(Hash[hash_size - 1], kept);
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+    std::fclose(statm);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit capped = saved;
+    capped.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+    testing::internal::CaptureStdout();
+    command("setoption name Hash value 1000");
+    const std::string reply = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+    EXPECT_EQ(reply, "info string not enough memory for a Hash table of 1000 MB: the table has 8 MB\n");
+    EXPECT_EQ(Hash, table);
+    EXPECT_EQ(hash_size, size_t(8) * 65536);
+    EXPECT_TRUE(read_entry(Hash[hash_size - 1]) == kept);
+    // With the memory there again, the size is taken.
+    command("setoption name Hash value 1000");
+    EXPECT_EQ(hash_size, size_t(1000) * 65536);
+    command("setoption name Hash value 4");
+#endif
 }
 
 TEST(Uci, Spin_And_Check_Options_Take_Numbers_In_Range_And_True_Or_False) {
@@ -293,7 +351,7 @@ TEST(Uci, Unknown_Options_And_Option_Words_Change_Nothing) {
     multipv_option = 1;
     ponder_option = 0;
     control.stop = false;
-    const int size = hash_size;
+    const size_t size = hash_size;
     for (const char* line : {"setoption name Nothing value 4", "setoption name value name value", "setoption",
                              "setoption value 4", "setoption Hash value 8"}) {
         SCOPED_TRACE(line);

@@ -247,6 +247,8 @@ TEST(ThreadSanitizer, A_Session_Of_Every_Kind_Of_Search_Reports_Nothing) {
         "setoption name MultiPV value 1\nsetoption name Hash value 8\nsetoption name Threads value 3\nucinewgame\n"
         "position fen %s\ngo nodes 200000\n",
         "setoption name Threads value 2\nsetoption name Clear Hash\ngo depth 6\n",
+        "setoption name Threads value 8\nucinewgame\nposition fen %s\ngo movetime 500\n",
+        "position startpos moves d2d4\ngo depth 9\n",
     };
     for (const char* step : steps) {
         SCOPED_TRACE(step);

@@ -1,6 +1,7 @@
 // The transposition tables: bound stores and replacement in Hash buckets,
 // PVHash windows, the principal-variation walk and the table sizes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ostream>
@@ -212,15 +213,24 @@ TEST_F(TranspositionTable, Bound_Stores_Fill_And_Replace_Bucket_Entries_By_Age_A
 }
 
 TEST_F(TranspositionTable, Bucket_Starts_Are_Four_Aligned_Entries_Of_One_Cache_Line) {
-    EXPECT_EQ(hash_mask, hash_size - 4);
+    const size_t size = hash_size;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Hash) % 64, 0u);
     const uint64_t keys[] = {0, 0x0000000312345678ULL, 0xFFFFFFFF00000001ULL, 0x7FFFFFFDABCDEF01ULL};
-    for (uint64_t key : keys) {
-        const HashSlot* const b = hash_bucket(key);
-        EXPECT_EQ((b - Hash) % 4, 0);
-        EXPECT_LE(b - Hash, hash_size - 4);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 64, 0u);
+    for (const int megabytes : {4, 5, 64, 100}) {
+        SCOPED_TRACE(megabytes);
+        resize_hash(megabytes);
+        for (uint64_t key : keys) {
+            const HashSlot* const b = hash_bucket(key);
+            EXPECT_EQ((b - Hash) % 4, 0);
+            EXPECT_LE(size_t(b - Hash), hash_size - 4);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 64, 0u);
+            // A power of two takes the key's high half, masked.
+            if (hash_mask) {
+                EXPECT_EQ(size_t(b - Hash), (key >> 32) & (hash_size - 4));
+            }
+        }
     }
+    resize_hash(int(size / 65536));
 }
 
 TEST_F(TranspositionTable, Store_Pv_Fills_And_Replaces_Window_Entries_By_Age_And_Depth) {
@@ -351,6 +361,51 @@ TEST_F(TranspositionTable, Walk_Pv_Prefers_The_Pv_Move_Unless_Hash_Knows_A_Deepe
     }
 }
 
+// A node with a window in a search with helpers: an exact score of PVHash or
+// a bound of Hash beyond the window, from a search at least as deep, decides
+// it; a shallower entry, a bound inside the window or a mate score does not.
+TEST_F(TranspositionTable, Pv_Cut_Probe_Takes_Deep_Enough_Exact_Scores_And_Bounds_Beyond_The_Window) {
+    const struct {
+        const char* name;
+        char kind;  // 'P' store_pv, 'L' store_lower, 'U' store_upper
+        int value, stored_depth;
+        int alpha, beta, depth;
+        bool cut;
+        int result;
+    } rows[] = {
+        {"an exact score inside the window", 'P', 35, 24, 20, 50, 24, true, 35},
+        {"an exact score from a deeper search", 'P', 35, 30, 20, 50, 24, true, 35},
+        {"an exact score below the window: alpha", 'P', 35, 24, 40, 60, 24, true, 40},
+        {"an exact score above the window: beta", 'P', 35, 24, 0, 30, 24, true, 30},
+        {"an exact score too shallow", 'P', 35, 22, 20, 50, 24, false, 0},
+        {"an exact mate score", 'P', MateScore + 9, 30, 20, 50, 24, false, 0},
+        {"a lower bound above the window: beta", 'L', 60, 24, 20, 50, 24, true, 50},
+        {"a lower bound inside the window", 'L', 40, 24, 20, 50, 24, false, 0},
+        {"a lower bound too shallow", 'L', 60, 22, 20, 50, 24, false, 0},
+        {"a lower bound of a mate", 'L', MateScore + 9, 30, 20, 50, 24, false, 0},
+        {"an upper bound below the window: alpha", 'U', 10, 24, 20, 50, 24, true, 20},
+        {"an upper bound inside the window", 'U', 30, 24, 20, 50, 24, false, 0},
+        {"an upper bound too shallow", 'U', 10, 20, 20, 50, 24, false, 0},
+        {"an upper bound of being mated", 'U', -MateScore - 9, 30, 20, 50, 24, false, 0},
+    };
+    const int e2e4 = move_of("e2e4");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::memset(static_cast<void*>(PVHash), 0, sizeof PVHash);
+        clear_hash();
+        setup_position(StartFen);
+        if (row.kind == 'P') store_pv(e2e4, row.value, row.stored_depth);
+        if (row.kind == 'L') store_lower(e2e4, row.value, row.stored_depth);
+        if (row.kind == 'U') store_upper(row.value, row.stored_depth);
+        current_record->move = 0;
+        int result = 0;
+        EXPECT_EQ(pv_cut_probe(row.alpha, row.beta, row.depth, &result), row.cut);
+        if (!row.cut) continue;
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(current_record->move, row.kind == 'U' ? 0 : e2e4) << "the entry's move";
+    }
+}
+
 TEST_F(TranspositionTable, Walk_Pv_Skips_A_Stored_Move_That_Does_Not_Fit_The_Position) {
     clear_hash();
     store_lower(move_of("e2e5"), 0, 20);  // not a pawn move of this position
@@ -360,16 +415,33 @@ TEST_F(TranspositionTable, Walk_Pv_Skips_A_Stored_Move_That_Does_Not_Fit_The_Pos
     EXPECT_TRUE(walk(8).empty());
 }
 
-TEST(TranspositionTableSize, Resize_Clamps_To_4_1024_Megabytes_Rounded_Down_To_A_Power_Of_Two) {
+TEST(TranspositionTableSize, Resize_Takes_Any_Number_Of_Megabytes_Within_The_Range) {
     const struct {
         int requested;
         int megabytes;
-    } rows[] = {{3, 4}, {4, 4}, {5, 4}, {100, 64}, {2000, 1024}, {-7, 4}};
+    } rows[] = {
+        {3, 4},
+        {4, 4},
+        {5, 5},
+        {100, 100},
+        {64, 64},
+        {-7, 4},
+#if UINTPTR_MAX > 0xFFFFFFFFu
+        {2000, 2000}
+#else
+        {2000, 1024}
+#endif
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.requested);
-        resize_hash(row.requested);
-        EXPECT_EQ(hash_size, row.megabytes * 65536);
-        EXPECT_EQ(hash_mask, hash_size - 4);
+        const HashSize size = resize_hash(row.requested);
+        EXPECT_EQ(size.asked, row.megabytes);
+        EXPECT_EQ(size.taken, row.megabytes);
+        EXPECT_EQ(hash_size, size_t(row.megabytes) * 65536);
+        EXPECT_EQ(hash_buckets * HashBucketSize, hash_size);
+        // The mask only where it reaches every bucket: a power of two.
+        const bool power_of_two = (row.megabytes & (row.megabytes - 1)) == 0;
+        EXPECT_EQ(hash_mask, power_of_two ? hash_size - HashBucketSize : 0u);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(Hash) % 64, 0u);
         // The new table is zero from end to end.
         const HashEntry zero = {};
@@ -377,7 +449,112 @@ TEST(TranspositionTableSize, Resize_Clamps_To_4_1024_Megabytes_Rounded_Down_To_A
         EXPECT_EQ(read_entry(Hash[hash_size - 1]), zero);
     }
     resize_hash(4);
-    EXPECT_EQ(hash_size, 4 * 65536);
+    EXPECT_EQ(hash_size, size_t(4) * 65536);
+}
+
+namespace {
+
+// Keys of distinct random positions, from a fixed seed.
+uint64_t next_key(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// Stores a lower bound for each of `count` random positions in this search.
+void store_random_positions(size_t count, uint64_t seed) {
+    current_record = PositionStack;
+    for (size_t i = 0; i < count; i++) {
+        current_record->key = next_key(seed);
+        store_lower(0x0111, 10, 20);
+    }
+}
+
+size_t entries_of_this_search() {
+    size_t n = 0;
+    for (size_t i = 0; i < hash_size; i++) n += slot_date(Hash[i]) == hash_date;
+    return n;
+}
+
+}  // namespace
+
+// Whatever its size, the table is used from end to end: stores of eight
+// positions a bucket on average leave hardly an entry empty, and the share of
+// entries written in this search that hashfull reports is the share the whole
+// table holds.
+TEST(TranspositionTableSize, Tables_Of_Every_Size_Fill_Every_Bucket_And_Hashfull_Counts_Them) {
+    const uint32_t saved_date = hash_date;
+    hash_date = 9;
+    for (const int megabytes : {5, 8, 12, 24, 37}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        resize_hash(megabytes);
+        store_random_positions(hash_size / 2, uint64_t(megabytes));
+        const size_t half = entries_of_this_search();
+        EXPECT_NEAR(hash_permille(), 1000.0 * double(half) / double(hash_size), 50.0);
+        store_random_positions(hash_size * 2 - hash_size / 2, uint64_t(megabytes) + 1000);
+        const size_t full = entries_of_this_search();
+        EXPECT_GT(double(full), 0.97 * double(hash_size));
+        EXPECT_GE(hash_permille(), 950);
+    }
+    hash_date = saved_date;
+    resize_hash(4);
+    setup_position(StartFen);
+}
+
+// A table beyond the 32-bit range of offsets: bounds stored in its last
+// buckets, more than 4 GB in, are where the keys' buckets are and are found
+// again by the probes.  Both ways of indexing: a power of two (masked) and
+// another size (scaled).
+TEST(TranspositionTableSize, A_Table_Above_4_GB_Stores_And_Probes_Beyond_4_GB) {
+#if UINTPTR_MAX <= 0xFFFFFFFFu
+    GTEST_SKIP() << "a 32-bit address space has no room for a table above 4 GB";
+#else
+    const uint64_t physical = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
+    const uint32_t saved_date = hash_date;
+    hash_date = 11;
+    for (const int megabytes : {8192, 6000}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        // The test touches a few pages only, but a machine with less memory
+        // may refuse the table.
+        if (physical < (uint64_t(megabytes) + 1024) << 20) {
+            resize_hash(4);
+            GTEST_SKIP() << "the machine has " << (physical >> 20) << " MB, too little for a table of " << megabytes
+                         << " MB";
+        }
+        ASSERT_EQ(resize_hash(megabytes).taken, megabytes) << "the machine has " << (physical >> 20) << " MB";
+        current_record = PositionStack;
+        // High halves that both ways of indexing take more than 4 GB in.
+        const uint64_t keys[] = {0xFFFFFFFF00000001ULL, 0xF7654321ABCDEF12ULL, 0xF123456712345678ULL,
+                                 0xDFFFFFFF87654321ULL};
+        for (const uint64_t key : keys) {
+            SCOPED_TRACE(key);
+            current_record->key = key;
+            const HashSlot* const bucket = hash_bucket(key);
+            const uint64_t offset = uint64_t(bucket - Hash) * sizeof(HashSlot);
+            EXPECT_GT(offset, uint64_t(4) << 30);
+            EXPECT_LT(offset, uint64_t(megabytes) << 20);
+            store_lower(0x0222, 40, 30);
+            store_upper(60, 28);
+            bool in_bucket = false;
+            for (int i = 0; i < HashBucketSize; i++) in_bucket |= read_entry(bucket[i]).check == uint32_t(key);
+            EXPECT_TRUE(in_bucket);
+            HashHit hit = {0, 0, 0};
+            int cut = 0;
+            EXPECT_TRUE(cut_probe(40, 30, true, &cut, &hit));
+            EXPECT_EQ(cut, 40);
+            EXPECT_TRUE(cut_probe(61, 28, true, &cut, &hit));
+            EXPECT_EQ(cut, 60);
+            EXPECT_EQ(pv_probe().move, 0x0222);
+        }
+        // The keys of the table's first and last bucket.
+        EXPECT_EQ(hash_bucket(0), Hash);
+        EXPECT_EQ(hash_bucket(~uint64_t(0)), Hash + hash_size - HashBucketSize);
+    }
+    hash_date = saved_date;
+    resize_hash(4);
+    setup_position(StartFen);
+#endif
 }
 
 // An entry read while another thread writes it holds words of two writes:

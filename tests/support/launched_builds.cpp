@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "search/search.h"
 #include "uci_session.h"
 
 using namespace uci_session;
@@ -72,6 +73,16 @@ const std::vector<Transcript> Transcripts = {
 };
 
 }  // namespace
+
+std::string with_32_bit_hash_limit(const std::string& linux_output) {
+    const std::string hash = "option name Hash type spin min 4 max ";
+    const std::string native = hash + std::to_string(MaxHashMB) + " ";
+    const std::string narrow = hash + "1024 ";
+    std::string out = linux_output;
+    for (size_t at = out.find(native); at != std::string::npos; at = out.find(native, at))
+        out.replace(at, native.size(), narrow);
+    return out;
+}
 
 void expect_transcripts_equal_the_linux_builds(const char* launcher,
                                                std::string (*expected)(const std::string& linux_output)) {

@@ -34,6 +34,10 @@ Session run_steps(const char* binary, const std::vector<Step>& steps);
 // expected (for what the build says of itself differently).
 void expect_transcripts_equal_the_linux_builds(const char* launcher,
                                                std::string (*expected)(const std::string& linux_output) = nullptr);
+// The reply to uci of a 32-bit build beside this 64-bit one: its greatest
+// Hash is what its address space holds (the output unchanged where this
+// build is 32-bit too).
+std::string with_32_bit_hash_limit(const std::string& linux_output);
 // go infinite: no report until stop, isready answered meanwhile while the
 // search goes on, then one legal report soon after stop.
 void expect_infinite_search_until_stop_with_isready_meanwhile(const char* launcher);

@@ -16,7 +16,7 @@ inline const char* const Forms[] = {
     "Brisel 1.0a",
     "id name Brisel 1.0a",
     "id author Tolvane",
-    "option name Hash type spin min 4 max 1024 default 64",
+    "option name Hash type spin min 4 max #u default 64",
     "option name Ponder type check default false",
     "option name MultiPV type spin min 1 max 64 default 1",
     "option name Skill Level type spin default 20 min 0 max 20",

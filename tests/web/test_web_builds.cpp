@@ -32,14 +32,16 @@ const WebBuild Builds[] = {
 
 // What the web builds say of themselves otherwise than the Linux build: they
 // read no files, so they have no tablebases, offer none of their options and
-// say so in the reply to uci; the build without threads offers one thread.
+// say so in the reply to uci; the build without threads offers one thread;
+// their greatest Hash is that of a 32-bit address space.
 std::string without_tablebase_options(const std::string& linux_output) {
+    const std::string input = with_32_bit_hash_limit(linux_output);  // a 32-bit address space
     std::string out;
     bool dropped = false;  // a Syzygy option line of this reply to uci
-    for (size_t at = 0; at < linux_output.size();) {
-        size_t end = linux_output.find('\n', at);
-        end = end == std::string::npos ? linux_output.size() : end + 1;
-        const std::string line = linux_output.substr(at, end - at);
+    for (size_t at = 0; at < input.size();) {
+        size_t end = input.find('\n', at);
+        end = end == std::string::npos ? input.size() : end + 1;
+        const std::string line = input.substr(at, end - at);
         at = end;
         if (starts_with(line, "option name Syzygy")) {
             dropped = true;

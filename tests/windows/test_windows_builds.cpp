@@ -23,13 +23,14 @@ namespace {
 
 struct WindowsBuild {
     const char* name;
+    int bits;
     const char* launcher;  // "" where the build cannot run here
     const char* missing;   // why not, as the test command found
 };
 
 const WindowsBuild Builds[] = {
-    {"Win64", BRISEL_WIN64_LAUNCHER, BRISEL_WIN64_MISSING},
-    {"Win32", BRISEL_WIN32_LAUNCHER, BRISEL_WIN32_MISSING},
+    {"Win64", 64, BRISEL_WIN64_LAUNCHER, BRISEL_WIN64_MISSING},
+    {"Win32", 32, BRISEL_WIN32_LAUNCHER, BRISEL_WIN32_MISSING},
 };
 
 class WindowsBuilds : public testing::TestWithParam<WindowsBuild> {
@@ -51,7 +52,10 @@ void PrintTo(const WindowsBuild& b, std::ostream* os) { *os << b.name; }
 
 }  // namespace
 
-TEST_P(WindowsBuilds, Transcripts_Equal_The_Linux_Builds) { expect_transcripts_equal_the_linux_builds(launcher); }
+TEST_P(WindowsBuilds, Transcripts_Equal_The_Linux_Builds) {
+    // The 32-bit build's greatest Hash is its address space's.
+    expect_transcripts_equal_the_linux_builds(launcher, GetParam().bits == 32 ? with_32_bit_hash_limit : nullptr);
+}
 
 TEST_P(WindowsBuilds, Input_From_A_File_Gives_The_Linux_Builds_Output) {
     // A file cannot be asked how much it holds; it is read as it comes.
@@ -68,6 +72,7 @@ TEST_P(WindowsBuilds, Input_From_A_File_Gives_The_Linux_Builds_Output) {
         EXPECT_EQ(pclose(p), 0) << binaries[i];
     }
     EXPECT_NE(outputs[0].find("readyok"), std::string::npos) << outputs[0];
+    if (GetParam().bits == 32) outputs[0] = with_32_bit_hash_limit(outputs[0]);
     EXPECT_EQ(without_clock_figures(outputs[1]), without_clock_figures(outputs[0]));
 }
 
