@@ -35,6 +35,12 @@ constexpr IIDProbe IIDProbes[] = {
 // The singular test searches six plies less, down to one ply.
 constexpr int PvSingularReduction = 6 * OnePly;
 
+// While helpers search, a node from this depth on leaves the later moves
+// that another thread is searching until its other moves are done, up to
+// PvMaxDeferredMoves of them.
+constexpr int PvDeferMinDepth = plies(2);
+constexpr int PvMaxDeferredMoves = 32;
+
 // Destination piece code from which a capture by the moving piece extends.
 constexpr uint8_t CaptureExtensionThreshold[16] = {4, 4, 4, 4, 10, 10, 10, 10, 10, 10, 16, 16, 4, 4, 0, 0};
 
@@ -170,11 +176,16 @@ static int pv_search_node(int alpha, int beta, int depth) {
 
     // Step 8. The other moves (scout's step 12, without pruning or
     // reductions): the first legal one with the full window, every later one
-    // first with a zero window at alpha.
+    // first with a zero window at alpha.  While helpers search, a later move
+    // that another thread is searching at this node waits until the others
+    // are done (as in scout).
     MovePicker picker = start_picker(in_check ? PickEvasions : PickMain);
-    for (int m; (m = next_move(picker));) {
-        if (m == hash_move) continue;
+    const bool defer = search_shared && depth >= PvDeferMinDepth;
+    int deferred[PvMaxDeferredMoves];
+    int deferred_count = 0;
+    const auto search_move = [&](int m) {
         const int child_depth = std::min(depth, base_depth + pv_extension(m));
+        if (defer) mark_move_busy(r->key, m);
         do_move(m);
         moves_searched++;
         int v;
@@ -186,6 +197,25 @@ static int pv_search_node(int alpha, int beta, int depth) {
         }
         if (child_was_illegal(v)) moves_searched--;
         undo_move(m);
+        if (defer) mark_move_done(r->key, m);
+        return v;
+    };
+    for (int m; (m = next_move(picker));) {
+        if (m == hash_move) continue;
+        if (defer && moves_searched > 0 && deferred_count < PvMaxDeferredMoves && move_busy(r->key, m)) {
+            deferred[deferred_count++] = m;
+            continue;
+        }
+        const int v = search_move(m);
+        if (v > alpha) {
+            alpha = v;
+            r->move = static_cast<uint16_t>(m);
+            if (alpha >= beta) return pv_fail_high(m, beta, depth);
+        }
+    }
+    for (int i = 0; i < deferred_count; i++) {
+        const int m = deferred[i];
+        const int v = search_move(m);
         if (v > alpha) {
             alpha = v;
             r->move = static_cast<uint16_t>(m);

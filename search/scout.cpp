@@ -14,6 +14,7 @@
 #include "search/node.h"
 #include "search/picker.h"
 #include "search/tablebase.h"
+#include "search/threads.h"
 #include "search/trace.h"
 #include "search/tt.h"
 #include "search/types.h"
@@ -44,6 +45,19 @@ constexpr int SingularMaxReduction = 7 * OnePly;
 // (from three plies on, by the logarithm of their number, less near ten
 // plies).
 constexpr int LateMoveStart = 3;
+
+// While helpers search, a node from this depth on leaves the late moves that
+// another thread is searching until its other moves are done, up to
+// MaxDeferredMoves of them.
+constexpr int DeferMinDepth = plies(2);
+constexpr int MaxDeferredMoves = 32;
+struct DeferredMove {
+    uint16_t move;
+    uint8_t index;  // its place among the node's moves, for the reductions
+    bool quiet;
+    bool extension;
+    bool check;
+};
 
 inline bool normal_bound(int beta) { return beta >= -MateBound && beta <= MateBound; }
 
@@ -226,8 +240,34 @@ static int scout_node(int beta, int depth, int flags) {
         }
     }
 
-    // Step 12. The other moves, in the picker's order.
+    // Step 12. The other moves, in the picker's order.  While helpers search,
+    // a late move that another thread is searching at this node waits until
+    // the others are done.
     MovePicker picker = start_picker(futile ? PickFutility : PickMain, targets);
+    const bool defer = search_shared && depth >= DeferMinDepth;
+    DeferredMove deferred[MaxDeferredMoves];
+    int deferred_count = 0;
+    const auto search_move = [&](int m, int index, bool quiet, int extension, bool check) {
+        // Late-move reduction of quiet moves, from three plies on; a reduced
+        // move that reaches beta is searched again at the full depth, its
+        // refutation first.
+        const int full_depth = depth - OnePly;
+        int child_depth = full_depth + extension;
+        if (defer) mark_move_busy(r->key, m);
+        do_move(m);
+        if (depth >= plies(3) && quiet && !extension && !check && index > LateMoveStart)
+            child_depth = full_depth - late_move_reduction(depth, index);
+        int v = child_search(beta, child_depth, ChildFlags);
+        if (v >= beta && child_depth < full_depth) {
+            const int refutation = current_record->move;
+            v = child_search(
+                beta, full_depth,
+                flags_with_move(CheckDraw | Evaluate | (full_depth > plies(4) ? ProbeHash : 0), refutation));
+        }
+        undo_move(m);
+        if (defer) mark_move_done(r->key, m);
+        return v;
+    };
     for (int m; (m = next_move(picker));) {
         if (m == hash_move) continue;
         moves_searched++;
@@ -240,23 +280,19 @@ static int scout_node(int beta, int depth, int flags) {
             !answers_threat(m, threat))
             continue;
 
-        // Late-move reduction of quiet moves, from three plies on; a reduced
-        // move that reaches beta is searched again at the full depth, its
-        // refutation first.
-        const int full_depth = depth - OnePly;
-        int child_depth = full_depth + extension;
-        do_move(m);
-        if (depth >= plies(3) && quiet && !extension && !check && moves_searched > LateMoveStart)
-            child_depth = full_depth - late_move_reduction(depth, moves_searched);
-        int v = child_search(beta, child_depth, ChildFlags);
-        if (v >= beta && child_depth < full_depth) {
-            const int refutation = current_record->move;
-            v = child_search(
-                beta, full_depth,
-                flags_with_move(CheckDraw | Evaluate | (full_depth > plies(4) ? ProbeHash : 0), refutation));
+        if (defer && moves_searched > 1 && deferred_count < MaxDeferredMoves && move_busy(r->key, m)) {
+            deferred[deferred_count++] = {static_cast<uint16_t>(m), static_cast<uint8_t>(moves_searched), quiet,
+                                          extension != 0, check != 0};
+            continue;
         }
-        undo_move(m);
+        const int v = search_move(m, moves_searched, quiet, extension, check);
         if (v >= beta) return fail_high(m, beta, depth, quiets_before_last(picker));
+        if (child_was_illegal(v)) moves_searched--;
+    }
+    for (int i = 0; i < deferred_count; i++) {
+        const DeferredMove& d = deferred[i];
+        const int v = search_move(d.move, d.index, d.quiet, d.extension, d.check);
+        if (v >= beta) return fail_high(d.move, beta, depth, d.quiet ? quiets_before_last(picker) : MoveRange{});
         if (child_was_illegal(v)) moves_searched--;
     }
 

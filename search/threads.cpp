@@ -229,6 +229,7 @@ void start_helpers() {
     std::memcpy(root_keys, KeyHistory, sizeof(uint64_t) * static_cast<size_t>(history_count + 1));
     stop_flag.store(0, std::memory_order_relaxed);
     for (std::atomic<int>& n : at_depth) n.store(0, std::memory_order_relaxed);
+    for (std::atomic<uint32_t>& b : busy_moves) b.store(0, std::memory_order_relaxed);
     node_limit.store(control.pondering ? 0 : control.limits->nodes, std::memory_order_relaxed);
     for (int i = 0; i < helper_count; i++) helpers[i]->published.store(0, std::memory_order_relaxed);
     main_published.store(0, std::memory_order_relaxed);
@@ -243,6 +244,7 @@ void start_helpers() {
 }
 
 bool search_shared;
+std::atomic<uint32_t> busy_moves[BusyMoveSlots];
 
 void note_iteration(int depth, int score, int move) {
     if (helper_count == 0) return;

@@ -2,6 +2,7 @@
 // them (the protocol sets their number through search/search.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // The helpers search the root the main thread has just set up, and stop
@@ -55,3 +56,33 @@ void run_on_every_thread(void (*part)(int index, int parts));
 // The report takes the main thread's count (search/report.cpp), for
 // thread_figures.
 void keep_reported_nodes();
+
+// The moves being searched now, by node and move, while helpers search: a
+// thread that comes to a late move another thread is searching at a node
+// leaves it until its other moves are done, so that the threads spread over
+// the moves of the nodes they share instead of searching one after another.
+// A slot holds the check of the node and move searched last through it;
+// start_helpers empties the table.
+constexpr int BusyMoveBits = 15;
+constexpr int BusyMoveSlots = 1 << BusyMoveBits;
+extern std::atomic<uint32_t> busy_moves[BusyMoveSlots];
+
+inline uint64_t busy_move_hash(uint64_t key, int move) {
+    return key ^ (static_cast<uint64_t>(move) * 0x9E3779B97F4A7C15u);
+}
+inline std::atomic<uint32_t>& busy_move_slot(uint64_t hash) { return busy_moves[hash >> (64 - BusyMoveBits)]; }
+inline uint32_t busy_move_check(uint64_t hash) { return static_cast<uint32_t>(hash) | 1; }
+
+inline bool move_busy(uint64_t key, int move) {
+    const uint64_t h = busy_move_hash(key, move);
+    return busy_move_slot(h).load(std::memory_order_relaxed) == busy_move_check(h);
+}
+inline void mark_move_busy(uint64_t key, int move) {
+    const uint64_t h = busy_move_hash(key, move);
+    busy_move_slot(h).store(busy_move_check(h), std::memory_order_relaxed);
+}
+inline void mark_move_done(uint64_t key, int move) {
+    const uint64_t h = busy_move_hash(key, move);
+    std::atomic<uint32_t>& slot = busy_move_slot(h);
+    if (slot.load(std::memory_order_relaxed) == busy_move_check(h)) slot.store(0, std::memory_order_relaxed);
+}

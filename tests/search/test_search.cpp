@@ -26,27 +26,74 @@ class Search : public testing::Test {
 
 }  // namespace
 
+namespace {
+
+// Mates any chess player can check; the depth of each search is the plies of
+// the mating line, the mating move included.
+struct MateRow {
+    const char* fen;
+    int mate_in;
+    const char* first_move;
+};
+const MateRow MateRows[] = {
+    {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, "a1a8"},                                  // back rank
+    {"4r1k1/5ppp/8/8/8/8/1Q3PPP/4R1K1 w - - 0 1", 1, "e1e8"},                          // rook takes rook, mate
+    {"6rk/5Qpp/8/8/8/8/6PP/4R1K1 w - - 0 1", 2, "e1e8"},                               // Re8 Rxe8 Qxe8
+    {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 2, "d5f6"},  // Nf6+ gxf6 Bxf7
+    {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 2, "g2g1"},                 // Rg1+ Kxg1 Rf1
+    {"r1bq2r1/b4pk1/p1pp1p2/1p2pP2/1P2P1PB/3P4/1PPQ2P1/R3K2R w KQ - 0 1", 2, "d2h6"},  // Qh6+ Kxh6 Bxf6
+    {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3, "f6a6"},                              // Ra6, f6 Bxf6+ and Rxa8
+};
+
+}  // namespace
+
 TEST_F(Search, Finds_Mates_At_Their_Exact_Distance) {
-    // Depth = the plies of the mating line, the mating move included.
-    const struct {
-        const char* fen;
-        int mate_in;
-        const char* first_move;
-    } rows[] = {
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, "a1a8"},                                  // back rank
-        {"4r1k1/5ppp/8/8/8/8/1Q3PPP/4R1K1 w - - 0 1", 1, "e1e8"},                          // rook takes rook, mate
-        {"6rk/5Qpp/8/8/8/8/6PP/4R1K1 w - - 0 1", 2, "e1e8"},                               // Re8 Rxe8 Qxe8
-        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 2, "d5f6"},  // Nf6+ gxf6 Bxf7
-        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 2, "g2g1"},                 // Rg1+ Kxg1 Rf1
-        {"r1bq2r1/b4pk1/p1pp1p2/1p2pP2/1P2P1PB/3P4/1PPQ2P1/R3K2R w KQ - 0 1", 2, "d2h6"},  // Qh6+ Kxh6 Bxf6
-        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3, "f6a6"},                              // Ra6, f6 Bxf6+ and Rxa8
-    };
-    for (const auto& row : rows) {
+    for (const MateRow& row : MateRows) {
         SCOPED_TRACE(row.fen);
         ASSERT_TRUE(prepare_search(row.fen));
         const int plies = 2 * row.mate_in - 1;
         EXPECT_EQ(search_root_position(full_width(plies)), MateValue - plies);
         EXPECT_EQ(move_text(PositionStack[0].move), row.first_move);
+    }
+}
+
+TEST_F(Search, Moves_Another_Thread_Is_Searching_Are_Searched_After_The_Others) {
+    // While helpers search, a node leaves till last the moves that another
+    // thread is searching.  Here every root move is marked as another thread
+    // would mark it, so that all but the first wait: the node with a window
+    // and the zero-window node must still find each mate at its distance,
+    // and take back the marks they made.
+    for (const MateRow& row : MateRows) {
+        if (row.mate_in < 2) continue;  // too shallow for any move to wait
+        SCOPED_TRACE(row.fen);
+        const int plies = 2 * row.mate_in - 1;
+        // The zero-window node, which prunes, is given the mates in two only,
+        // two plies deeper.
+        for (bool window : {true, false}) {
+            if (!window && row.mate_in != 2) continue;
+            ASSERT_TRUE(prepare_search(row.fen));
+            for (std::atomic<uint32_t>& slot : busy_moves) slot.store(0);
+            const uint64_t key = PositionStack[0].key;
+            Move legal[LegalListSize];
+            const int n = gen_legal(legal);
+            search_shared = true;
+            for (int i = 0; i < n; i++) mark_move_busy(key, legal[i]);
+            const int mate = MateValue - plies;
+            if (window) {
+                EXPECT_EQ(search_root_position(full_width(plies)), mate);
+                EXPECT_EQ(move_text(PositionStack[0].move), row.first_move);
+            } else {
+                EXPECT_EQ(scout(mate, full_width(plies + 2), ChildFlags), mate);
+                EXPECT_EQ(move_text(PositionStack[0].move), row.first_move);
+            }
+            for (int i = 0; i < n; i++) mark_move_done(key, legal[i]);
+            search_shared = false;
+            // Once the other thread's marks are gone, none is left: the search
+            // took back every mark of its own.
+            int left = 0;
+            for (const std::atomic<uint32_t>& slot : busy_moves) left += slot.load() != 0 ? 1 : 0;
+            EXPECT_EQ(left, 0);
+        }
     }
 }
 
