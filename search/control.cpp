@@ -78,6 +78,9 @@ void poll_search(int in_search) {
     if (is_helper_thread()) {
         publish_nodes();
         if (helpers_must_stop()) abandon_search(false);
+        // The tree has just set poll_nodes to its count: the next poll comes
+        // after HelperPollInterval moves instead of the poll interval.
+        if (control.poll_interval > HelperPollInterval) poll_nodes -= control.poll_interval - HelperPollInterval;
         return;
     }
     if (control.stop) abandon_search(false);

@@ -27,6 +27,9 @@ extern SearchControl control;
 // closely.
 constexpr uint64_t PollInterval = 16384;
 constexpr uint64_t NodeLimitPollInterval = 256;
+// A helper polls at least this often, so that the main thread, which waits
+// for every helper to stop before it answers, waits well under a millisecond.
+constexpr uint64_t HelperPollInterval = 1024;
 // The node count at the last poll of the tree (search/control.cpp).
 extern THREAD_LOCAL uint64_t poll_nodes;
 

@@ -6,7 +6,7 @@
 //
 //   node tools/threads_scaling.mjs ENGINE [--threads 1,2,4,8] [--depth 14]
 //       [--positions 40] [--openings tests/data/openings.epd] [--hash 256]
-//       [--runs 1] [--save FILE] [--against FILE] [--verbose]
+//       [--runs 1] [--save FILE] [--against FILE] [--verbose] [--movetime MS]
 //
 // --save writes the figures of every count to FILE (JSON); --against takes
 // the first count's figures from such a file instead of searching them
@@ -15,12 +15,17 @@
 // each thread count searches every position R times; a count's time of a
 // position is the median of its runs.  Pin the whole run to the cores it may
 // use with taskset.
+//
+// --movetime MS searches each position for that fixed time instead (from
+// the opening's position, tables kept) and reports, for each count, how long
+// after the move time each answer came: the time the main thread takes to
+// stop its helpers and answer, which the clock of a game counts too.
 import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 
 function parseArgs(argv) {
   const o = { engine: null, threads: [1, 2, 4, 8], depth: 14, positions: 40, openings: 'tests/data/openings.epd',
-              hash: 256, runs: 1, verbose: false, save: null, against: null };
+              hash: 256, runs: 1, verbose: false, save: null, against: null, movetime: 0 };
   const whole = (a, v) => {
     if (!/^\d+$/.test(v ?? '') || Number(v) < 1) throw new Error(`${a} needs a whole number above 0, not "${v}"`);
     return Number(v);
@@ -36,6 +41,7 @@ function parseArgs(argv) {
     else if (a === '--verbose') o.verbose = true;
     else if (a === '--save') o.save = v();
     else if (a === '--against') o.against = v();
+    else if (a === '--movetime') o.movetime = whole(a, v());
     else if (!o.engine && !a.startsWith('--')) o.engine = a;
     else throw new Error(`unknown argument ${a}`);
   }
@@ -78,6 +84,35 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 const geomean = (xs) => Math.exp(xs.reduce((t, x) => t + Math.log(x), 0) / xs.length);
+const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(p * xs.length))];
+
+// Each count searches each position for the move time; the figures are the
+// times past it at which the answers came.
+async function answerDelays(o, fens) {
+  for (const threads of o.threads) {
+    const e = new Engine(o.engine);
+    e.send('uci');
+    await e.until('uciok');
+    e.send(`setoption name Hash value ${o.hash}`);
+    e.send(`setoption name Threads value ${threads}`);
+    await e.ready();
+    const late = [];
+    for (const fen of fens) {
+      for (let run = 0; run < o.runs; run++) {
+        e.send(`position fen ${fen}`);
+        await e.ready();
+        const start = process.hrtime.bigint();
+        e.send(`go movetime ${o.movetime}`);
+        await e.until('bestmove');
+        late.push(Number(process.hrtime.bigint() - start) / 1e6 - o.movetime);
+      }
+    }
+    e.send('quit');
+    console.log(`threads ${String(threads).padStart(3)}: ${late.length} searches of ${o.movetime} ms answered ` +
+                `${median(late).toFixed(2)} ms late (median), ${percentile(late, 0.95).toFixed(2)} ms (95th ` +
+                `percentile), ${Math.max(...late).toFixed(2)} ms at most`);
+  }
+}
 
 async function main() {
   const o = parseArgs(process.argv.slice(2));
@@ -85,6 +120,7 @@ async function main() {
   const step = Math.max(1, Math.floor(lines.length / o.positions));
   const fens = [];
   for (let i = 0; i < lines.length && fens.length < o.positions; i += step) fens.push(lines[i].split(' ').slice(0, 6).join(' '));
+  if (o.movetime) return answerDelays(o, fens);
 
   // One engine per count, all alive: each position is searched by every
   // count in turn, so that a drift of the machine's speed touches all alike.
