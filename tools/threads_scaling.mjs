@@ -86,16 +86,22 @@ const median = (xs) => {
 const geomean = (xs) => Math.exp(xs.reduce((t, x) => t + Math.log(x), 0) / xs.length);
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(p * xs.length))];
 
+// The engine with the run's Hash and this many threads, ready.
+async function startEngine(o, threads) {
+  const e = new Engine(o.engine);
+  e.send('uci');
+  await e.until('uciok');
+  e.send(`setoption name Hash value ${o.hash}`);
+  e.send(`setoption name Threads value ${threads}`);
+  await e.ready();
+  return e;
+}
+
 // Each count searches each position for the move time; the figures are the
 // times past it at which the answers came.
 async function answerDelays(o, fens) {
   for (const threads of o.threads) {
-    const e = new Engine(o.engine);
-    e.send('uci');
-    await e.until('uciok');
-    e.send(`setoption name Hash value ${o.hash}`);
-    e.send(`setoption name Threads value ${threads}`);
-    await e.ready();
+    const e = await startEngine(o, threads);
     const late = [];
     for (const fen of fens) {
       for (let run = 0; run < o.runs; run++) {
@@ -135,12 +141,7 @@ async function main() {
   }
   const engines = [];
   for (const threads of o.threads) {
-    const e = new Engine(o.engine);
-    e.send('uci');
-    await e.until('uciok');
-    e.send(`setoption name Hash value ${o.hash}`);
-    e.send(`setoption name Threads value ${threads}`);
-    await e.ready();
+    const e = await startEngine(o, threads);
     engines.push(e);
     results.push({ threads, ms: [], nodes: [] });
   }
