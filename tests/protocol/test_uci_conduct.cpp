@@ -86,12 +86,12 @@ TEST_P(UciConduct, Searchmoves_Lines_Begin_With_A_Listed_Move_After_An_Earlier_S
         const char* go;
         std::set<std::string> allowed;
     } cases[] = {
-        {1, 1, "go depth 8 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
-        {1, 2, "go depth 7 searchmoves a2a3 h2h3 g2g3", {"a2a3", "h2h3", "g2g3"}},
-        {4, 1, "go depth 9 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
-        {4, 2, "go depth 8 searchmoves a2a3 h2h3 g2g3", {"a2a3", "h2h3", "g2g3"}},
-        {1, 1, "go infinite searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
-        {1, 1, "go wtime 1000 btime 1000 searchmoves a2a3", {"a2a3"}},
+        {1, 1, "go depth 8 searchmoves f2f3 g2g4", {"f2f3", "g2g4"}},
+        {1, 2, "go depth 7 searchmoves f2f3 g2g4 b1a3", {"f2f3", "g2g4", "b1a3"}},
+        {4, 1, "go depth 9 searchmoves f2f3 g2g4", {"f2f3", "g2g4"}},
+        {4, 2, "go depth 8 searchmoves f2f3 g2g4 b1a3", {"f2f3", "g2g4", "b1a3"}},
+        {1, 1, "go infinite searchmoves f2f3 g2g4", {"f2f3", "g2g4"}},
+        {1, 1, "go wtime 1000 btime 1000 searchmoves g2g4", {"g2g4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.threads) + " threads, MultiPV " + std::to_string(c.multipv) + ", " + c.go);
