@@ -99,7 +99,7 @@ TEST_P(UciConduct, Searchmoves_Lines_Begin_With_A_Listed_Move_After_An_Earlier_S
         ASSERT_TRUE(start_quiet(e, binary));
         send_line(e, "setoption name Threads value " + std::to_string(c.threads));
         const std::vector<std::string> earlier = search(e, "position startpos\ngo depth 12\n");
-        ASSERT_EQ(c.allowed.count(best_of(earlier)), 0u) << "the earlier best move is left out";
+        ASSERT_EQ(c.allowed.count(best_of(earlier)), 0u) << "the earlier best move is left out:\n" << joined(earlier);
         send_line(e, "setoption name MultiPV value " + std::to_string(c.multipv));
         std::vector<std::string> lines;
         if (std::string(c.go).find("infinite") != std::string::npos) {
